@@ -1,0 +1,34 @@
+// The prefix database: fixed-width records of locality, prefix and band, and the search of one file.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "common/dos_text.h"
+
+namespace common {
+
+constexpr int locale_width = 23;
+constexpr int prefix_width = 3;
+constexpr int record_width = locale_width + prefix_width + 1;  // before the line end
+
+// Three NUL-terminated fields, as read: nothing trimmed, a line end kept where a read took one.
+struct PrefixRecord {
+  std::array<char, locale_width + 1> locale{};
+  std::array<char, prefix_width + 1> prefix{};
+  std::array<char, 2> band{};
+};
+
+bool is_band(char c);  // '*', 'B', 'C' or 'D'
+
+// The next record by four bounded reads (23, 3, 1, 1 characters, each stopping after a line end).
+// False at the end of the data before any character, or on a read error.
+bool read_record(DosTextIn& in, PrefixRecord& record);
+
+// The locality and prefix up to their NULs, the band's first byte, a line end. False when it failed.
+bool write_record(DosTextOut& out, const PrefixRecord& record);
+
+// Searches one database, named as configured, for a prefix; the first equal record wins.
+bool find_prefix(std::string_view prefix, std::string_view file_name, PrefixRecord& current_record);
+
+}  // namespace common

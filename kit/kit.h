@@ -1,0 +1,135 @@
+// The window kit: its state and every operation the programs call. Procedures over one Kit struct.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/error.h"
+#include "kit/keys.h"
+#include "kit/platform.h"
+#include "kit/screen.h"
+
+namespace kit {
+
+using Handle = std::uint16_t;  // windows count up from 1; 0 is no window
+
+struct Window;      // window.h
+struct FieldGroup;  // fields.h
+
+struct HotKey {
+  Key key = 0;
+  std::function<void()> routine;
+  Key substitute = 0;
+};
+
+// Everything the kit holds. A test builds a fresh one over a scripted platform.
+struct Kit {
+  explicit Kit(Platform& p);
+  ~Kit();
+  Kit(const Kit&) = delete;
+  Kit& operator=(const Kit&) = delete;
+
+  Platform& platform;
+  Screen screen;
+  bool mono = false;       // monochrome attribute mapping
+  bool cga_snow = false;   // CGA snow avoidance (no visible effect off a CGA)
+  int error = err_none;    // the code of the last operation
+
+  // What the kit may hold, in bytes of window images, saved screens, hot keys and
+  // callers' reservations. A test lowers it to drive the out-of-memory paths.
+  std::size_t memory_limit = std::numeric_limits<std::size_t>::max();
+  std::size_t memory_used = 0;
+
+  std::vector<std::unique_ptr<Window>> windows;  // bottom first; the last shown one is active
+  Handle next_handle = 1;
+
+  std::deque<Key> queue;  // keys pushed by the program, read before the keyboard
+  std::function<void()> idle;
+  std::vector<HotKey> hot_keys;
+  std::unique_ptr<FieldGroup> fields;  // the group being defined or run, on the active window
+};
+
+// ---- memory accounting -------------------------------------------------------------------
+bool reserve(Kit& kit, std::size_t bytes);  // false and err_memory when over the limit
+void release(Kit& kit, std::size_t bytes);
+
+// ---- screen ------------------------------------------------------------------------------
+void init_screen(Kit& kit);                 // first call: startup screen, monochrome detection
+int set_screen_option(Kit& kit, int option);  // 1 CGA snow avoidance, 3 monochrome mapping
+std::uint8_t map_attr(const Kit& kit, std::uint8_t attr);  // the monochrome mapping when on
+std::uint8_t mono_attr(std::uint8_t attr);                 // the mapping itself
+
+struct SavedScreen {
+  std::vector<Cell> cells;
+  std::size_t bytes = 0;  // what it holds against the memory limit
+};
+std::unique_ptr<SavedScreen> save_screen(Kit& kit);  // nullptr when memory runs out
+void restore_screen(Kit& kit, std::unique_ptr<SavedScreen> saved);  // writes it back, releases it
+std::uint8_t attr_under_cursor(const Kit& kit);
+void clear_screen(Kit& kit, std::uint8_t attr);  // cursor to (0,0)
+void fill_rect(Kit& kit, int top, int left, int bottom, int right, std::uint8_t ch, std::uint8_t attr);
+void print_at(Kit& kit, int row, int col, std::uint8_t attr, std::string_view text);
+void place_cursor(Kit& kit, int row, int col);
+void hide_cursor(Kit& kit);
+void show_cursor(Kit& kit);
+void set_cursor_shape(Kit& kit, CursorShape shape);
+void present(Kit& kit);        // hand the screen to the platform
+void present_frame(Kit& kit);  // the same, then the platform's pause between animation frames
+
+// ---- windows -----------------------------------------------------------------------------
+constexpr int title_left = 0;
+constexpr int title_right = 1;
+constexpr int title_centre = 2;
+
+Handle open_window(Kit& kit, int top, int left, int bottom, int right, int style, std::uint8_t border_attr,
+                   std::uint8_t window_attr);  // 0 and the error code when it cannot
+int close_window(Kit& kit);                    // the active window
+int close_all(Kit& kit);                       // every shown window, uppermost first
+int activate(Kit& kit, Handle h);
+Handle active_window(const Kit& kit);
+int hide_window(Kit& kit);            // the active window; its image is kept
+int show_window(Kit& kit, Handle h);  // back on top with the image it had
+int slide_window(Kit& kit, int row, int col);  // the active window's new top-left corner
+Handle window_at(Kit& kit, int row, int col);  // uppermost shown window covering the cell, or 0
+int set_title(Kit& kit, std::string_view text, int placement, std::uint8_t attr);
+int add_shadow(Kit& kit, std::uint8_t attr);
+int clear_window(Kit& kit, std::uint8_t attr);  // interior blanks, window cursor to (0,0)
+int clear_to_eol(Kit& kit);                     // from the window cursor, in the text attribute
+int set_window_cursor(Kit& kit, int row, int col);
+int print_window(Kit& kit, int row, int col, std::uint8_t attr, std::string_view text);  // cut at border
+int print_centred(Kit& kit, int row, std::uint8_t attr, std::string_view text);  // not written if too long
+int write_window(Kit& kit, std::string_view text);  // at the window cursor: line feed, wrap, scroll
+int window_printf(Kit& kit, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// ---- keys --------------------------------------------------------------------------------
+void push_key(Kit& kit, Key key);
+void set_idle(Kit& kit, std::function<void()> routine);
+int bind_hot_key(Kit& kit, Key key, std::function<void()> routine, Key substitute);
+Key read_key(Kit& kit);  // queue first, idle routine while waiting, hot keys run and discarded
+// Discards typed-ahead keys, then waits up to `ticks`: the key's character code, or -1.
+int wait_key_timed(Kit& kit, Ticks ticks);
+
+// ---- field groups ------------------------------------------------------------------------
+enum class Conversion { none, numeric };   // numeric is the conversion code '9'
+enum class StartMode { blank, keep };      // "new": the buffer set to blanks; "keep": its text
+using FieldCheck = std::function<int(std::string_view text)>;  // 0 accepts, n sends the cursor to n
+
+int begin_fields(Kit& kit, std::uint8_t idle_attr, std::uint8_t edit_attr);
+int define_field(Kit& kit, int row, int col, std::string& text, std::string_view mask, Conversion conversion,
+                 StartMode mode, FieldCheck check, int help);
+int run_fields(Kit& kit);  // 0 completed (texts copied back), 1 Esc (texts unchanged)
+
+// ---- time and sound ----------------------------------------------------------------------
+std::string date_string(Kit& kit, int form);  // form 0: "March 5, 1990"
+std::string time_string(Kit& kit, int form);  // form 1: "13:05:09"
+Ticks tick_count(Kit& kit);
+void tone(Kit& kit, unsigned divisor, Ticks duration);
+
+}  // namespace kit
