@@ -1,1 +1,97 @@
-// placeholder
+// TARIVON.CFG: finding it, reading its 27 lines of label '=' value, checking the databases named.
+#include "analyzer/config.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "common/locate_file.h"
+
+namespace analyzer {
+
+namespace {
+
+bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A database line's value: up to its line end, without the blanks before it (a tab stays).
+std::string database_name(std::string_view value) {
+  value = value.substr(0, value.find('\n'));
+  std::size_t start = value.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string() : std::string(value.substr(start));
+}
+
+// Rate line 4..27 fills, in blocks of six per band, three first-minute rates then three
+// additional-minute rates, each trio in period order.
+float& rate_of_line(RateTable& rates, int line) {
+  int k = line - 4;
+  int band = k / 6;
+  int period = k % 3;
+  return k % 6 < 3 ? rates.first_minute[period][band] : rates.additional_minute[period][band];
+}
+
+}  // namespace
+
+std::optional<common::DosTextIn> open_configuration() {
+  std::optional<std::filesystem::path> path = common::locate_file(config_file_name);
+  if (!path) return std::nullopt;
+  return common::DosTextIn::open(*path);
+}
+
+std::optional<std::size_t> read_config_line(common::DosTextIn& in, std::string& line) {
+  line.clear();
+  while (line.size() < config_line_size - 1) {
+    int c = in.get();
+    if (c < 0) break;
+    line.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  // The line is text up to its first NUL; a '=' behind a NUL byte does not count.
+  line.resize(std::min(line.size(), line.find('\0')));
+  std::size_t eq = line.find('=');
+  if (eq == std::string::npos) return std::nullopt;
+  return eq;
+}
+
+std::optional<float> parse_rate(std::string_view value) {
+  std::size_t i = 0;
+  while (i < value.size() && is_c_space(value[i])) ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+  // Digits or a point and a digit must come now: no second sign, no "inf", "nan" or hex form.
+  bool starts_number = i < value.size() && (is_digit(value[i]) || (value[i] == '.' && i + 1 < value.size() &&
+                                                                   is_digit(value[i + 1])));
+  if (!starts_number) return std::nullopt;
+  double d = 0;
+  // from_chars, unlike strtod, ignores the locale: a decimal comma locale cannot cut 12.5 to 12.
+  auto [end, err] = std::from_chars(value.data() + i, value.data() + value.size(), d, std::chars_format::general);
+  if (err != std::errc() || end == value.data() + i) return std::nullopt;
+  float f = static_cast<float>(negative ? -d : d);
+  if (!std::isfinite(f)) return std::nullopt;
+  return f;
+}
+
+Configuration read_configuration(common::DosTextIn file) {
+  Configuration config;
+  std::string line;
+  line.reserve(config_line_size);
+  for (int n = 1; n <= config_line_count; ++n) {
+    std::optional<std::size_t> eq = read_config_line(file, line);
+    std::string_view value = eq ? std::string_view(line).substr(*eq + 1) : std::string_view();
+    if (n <= 3) {
+      config.database_names[n - 1] = database_name(value);
+    } else if (std::optional<float> rate = parse_rate(value)) {
+      rate_of_line(config.rates, n) = *rate;
+    }
+  }
+  return config;  // the file closes here
+}
+
+void check_databases(Configuration& config) {
+  for (std::string& name : config.database_names) {
+    std::optional<std::filesystem::path> path = common::locate_file(name);
+    if (!path || !common::DosTextIn::open(*path)) name.clear();
+  }
+}
+
+}  // namespace analyzer

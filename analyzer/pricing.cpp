@@ -1,1 +1,30 @@
-// placeholder
+// The cost of a call in each of the three rate periods, from the rate table.
+#include "analyzer/pricing.h"
+
+namespace analyzer {
+
+std::optional<int> band_index(char band) {
+  switch (band) {
+    case '*': return 0;
+    case 'B': return 1;
+    case 'C': return 2;
+    case 'D': return 3;
+    default: return std::nullopt;
+  }
+}
+
+std::optional<call_cost> price_call(const RateTable& rates, char band, int minutes) {
+  std::optional<int> b = band_index(band);
+  if (!b) return std::nullopt;
+  call_cost cost{};
+  for (int p = 0; p < period_count; ++p) {
+    // Summed in double and rounded to float once, so 117.5 cents shows as the 1.17 of the float
+    // just below 1.175, the same on every machine.
+    double cents = static_cast<double>(rates.first_minute[p][*b]) +
+                   static_cast<double>(minutes - 1) * static_cast<double>(rates.additional_minute[p][*b]);
+    cost[p] = static_cast<float>(cents / 100.0);
+  }
+  return cost;
+}
+
+}  // namespace analyzer

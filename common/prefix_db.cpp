@@ -1,1 +1,196 @@
-// placeholder
+// The prefix database: the record reader and writer, and the search of one file for a prefix.
+#include "common/prefix_db.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "common/locate_file.h"
+
+namespace common {
+
+namespace {
+
+// Takes up to `max` characters, stopping after a line end, and NUL-terminates them. A read that
+// meets the end first leaves the field as it was. Gives the count taken.
+int read_field(DosTextIn& in, char* field, int max) {
+  int n = 0;
+  while (n < max) {
+    int c = in.get();
+    if (c < 0) break;
+    field[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  if (n > 0) field[n] = '\0';
+  return n;
+}
+
+// A record on disk when nothing about it is unusual: 27 bytes free of CR, LF and Ctrl-Z, then
+// CR LF. Such a record reads exactly as its fixed columns, so the search can take it straight
+// from the buffer; anything else goes through read_record.
+constexpr std::size_t disk_record_bytes = record_width + 2;
+
+std::uint64_t load8(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// True when some byte of v is below 0x20 (every byte that can end or shift a record is).
+bool has_control(std::uint64_t v) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t highs = 0x8080808080808080ULL;
+  return ((v - ones * 0x20) & ~v & highs) != 0;
+}
+
+bool is_plain_record(const char* p) {
+  if (p[record_width] != '\r' || p[record_width + 1] != '\n') return false;
+  // Words at 0, 8, 16 and 19 cover bytes 0..26; a control byte there is looked at closely.
+  if (!has_control(load8(p)) && !has_control(load8(p + 8)) && !has_control(load8(p + 16)) &&
+      !has_control(load8(p + 19)))
+    return true;
+  for (int i = 0; i < record_width; ++i)
+    if (p[i] == '\r' || p[i] == '\n' || p[i] == ctrl_z) return false;
+  return true;
+}
+
+// The count of bytes below 0x20 in p[0..n), sixteen at a time.
+std::size_t count_control_bytes(const char* p, std::size_t n) {
+  using bytes16 = unsigned char __attribute__((vector_size(16)));
+  std::size_t total = 0;
+  std::size_t i = 0;
+  while (n - i >= 16) {
+    bytes16 counts = {};
+    // Each lane counts to at most 255 before it is added up.
+    std::size_t stop = i + std::min<std::size_t>((n - i) / 16, 255) * 16;
+    for (; i < stop; i += 16) {
+      bytes16 x;
+      std::memcpy(&x, p + i, 16);
+      counts -= reinterpret_cast<bytes16>((x & 0xE0) == 0);
+    }
+    for (int lane = 0; lane < 16; ++lane) total += counts[lane];
+  }
+  for (; i < n; ++i) total += static_cast<unsigned char>(p[i]) < 0x20;
+  return total;
+}
+
+// The records of a block are all plain when each ends in CR LF and the block holds no other
+// byte below 0x20.
+bool block_is_plain(const char* p, std::size_t records) {
+  for (std::size_t r = 0; r < records; ++r) {
+    const char* end = p + r * disk_record_bytes + record_width;
+    if (end[0] != '\r' || end[1] != '\n') return false;
+  }
+  return count_control_bytes(p, records * disk_record_bytes) == 2 * records;
+}
+
+void take_plain_record(const char* p, PrefixRecord& record) {
+  std::memcpy(record.locale.data(), p, locale_width);
+  record.locale[locale_width] = '\0';
+  std::memcpy(record.prefix.data(), p + locale_width, prefix_width);
+  record.prefix[prefix_width] = '\0';
+  record.band[0] = p[locale_width + prefix_width];
+  record.band[1] = '\0';
+}
+
+// The prefix field compared as a whole NUL-terminated string, as read_record would leave it.
+bool prefix_equals(const char* field, std::string_view prefix) {
+  return std::string_view(field, strnlen(field, prefix_width)) == prefix;
+}
+
+// The prefix as the three bytes of a plain record's prefix field, when it can be one: three
+// characters, none of them NUL.
+bool is_full_prefix(std::string_view prefix) {
+  return prefix.size() == prefix_width && prefix.find('\0') == std::string_view::npos;
+}
+
+constexpr std::size_t block_records = 64;
+
+// Goes through the plain records standing in the buffer. Gives true when one holds the prefix
+// (it is then in `record`); otherwise every plain record is taken, the last of them left in
+// `record`, and `taken` tells whether there were any.
+bool scan_plain_records(DosTextIn& in, std::string_view prefix, PrefixRecord& record, bool& taken) {
+  taken = false;
+  if (!in.fill_raw(disk_record_bytes)) return false;
+  std::span<const char> raw = in.raw();
+  const char* const begin = raw.data();
+  const char* p = begin;
+  const char* last = nullptr;
+  auto records_left = [&] { return static_cast<std::size_t>(begin + raw.size() - p) / disk_record_bytes; };
+  auto found_at = [&](const char* rec) {
+    take_plain_record(rec, record);
+    in.take_raw(static_cast<std::size_t>(rec - begin) + disk_record_bytes);
+    return true;
+  };
+  const bool full = is_full_prefix(prefix);
+
+  // Whole blocks first: checked at once, then only the prefix columns are compared.
+  while (full) {
+    std::size_t n = std::min(records_left(), block_records);
+    if (n == 0 || !block_is_plain(p, n)) break;
+    for (std::size_t r = 0; r < n; ++r) {
+      const char* rec = p + r * disk_record_bytes;
+      if (std::memcmp(rec + locale_width, prefix.data(), prefix_width) == 0) return found_at(rec);
+    }
+    last = p + (n - 1) * disk_record_bytes;
+    p += n * disk_record_bytes;
+  }
+  // Then record by record up to the first that is not plain.
+  while (records_left() > 0 && is_plain_record(p)) {
+    if (prefix_equals(p + locale_width, prefix)) return found_at(p);
+    last = p;
+    p += disk_record_bytes;
+  }
+  if (last != nullptr) {
+    take_plain_record(last, record);
+    taken = true;
+  }
+  in.take_raw(static_cast<std::size_t>(p - begin));
+  return false;
+}
+
+}  // namespace
+
+bool is_band(char c) { return c == '*' || c == 'B' || c == 'C' || c == 'D'; }
+
+bool read_record(DosTextIn& in, PrefixRecord& record) {
+  if (read_field(in, record.locale.data(), locale_width) == 0) return false;
+  read_field(in, record.prefix.data(), prefix_width);
+  read_field(in, record.band.data(), 1);
+  char line_end[2];
+  read_field(in, line_end, 1);
+  return !in.failed();
+}
+
+bool write_record(DosTextOut& out, const PrefixRecord& record) {
+  std::string text;
+  text.reserve(record_width + 1);
+  text.append(record.locale.data(), strnlen(record.locale.data(), record.locale.size()));
+  text.append(record.prefix.data(), strnlen(record.prefix.data(), record.prefix.size()));
+  text.push_back(record.band[0]);
+  text.push_back('\n');
+  return out.write(text);
+}
+
+bool find_prefix(std::string_view prefix, std::string_view file_name, PrefixRecord& current_record) {
+  std::optional<std::filesystem::path> path = locate_file(file_name);
+  if (!path) return false;
+  std::optional<DosTextIn> in = DosTextIn::open(*path);
+  if (!in) return false;
+
+  // Every search starts from a blank record: a short last line keeps the fields it does not
+  // reach, and those must not be the fields of a record found in another file.
+  current_record = PrefixRecord{};
+  for (;;) {
+    bool taken = false;
+    if (scan_plain_records(*in, prefix, current_record, taken)) return true;
+    if (taken) continue;
+    // Something unusual comes next (a short or long line, a CR inside, Ctrl-Z, the end):
+    // one record the careful way, then back to the buffer.
+    if (!read_record(*in, current_record)) return false;
+    if (prefix_equals(current_record.prefix.data(), prefix)) return true;
+  }
+}
+
+}  // namespace common

@@ -37,10 +37,11 @@ struct Kit {
   Kit& operator=(const Kit&) = delete;
 
   Platform& platform;
-  Screen screen;
-  bool mono = false;       // monochrome attribute mapping
-  bool cga_snow = false;   // CGA snow avoidance (no visible effect off a CGA)
-  int error = err_none;    // the code of the last operation
+  Screen screen;          // what the user sees: the background with the shown windows over it
+  Screen background;      // the screen without any window: what direct screen writes draw on
+  bool mono = false;      // monochrome attribute mapping
+  bool cga_snow = false;  // CGA snow avoidance (no visible effect off a CGA)
+  int error = err_none;   // the code of the last operation
 
   // What the kit may hold, in bytes of window images, saved screens, hot keys and
   // callers' reservations. A test lowers it to drive the out-of-memory paths.
@@ -60,9 +61,19 @@ struct Kit {
 bool reserve(Kit& kit, std::size_t bytes);  // false and err_memory when over the limit
 void release(Kit& kit, std::size_t bytes);
 
+// What each holding costs against memory_limit, so that a test can set a limit exactly.
+constexpr std::size_t window_record_bytes = 64;
+constexpr std::size_t window_bytes(int rows, int cols) {  // a window of rows x cols cells, border included
+  return window_record_bytes + static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols) * 2;
+}
+constexpr std::size_t saved_screen_bytes = Screen::rows * Screen::cols * 2 + 1;
+constexpr std::size_t hot_key_bytes = 32;
+
+std::string_view error_text(const Kit& kit);  // the text of the last error code
+
 // ---- screen ------------------------------------------------------------------------------
-void init_screen(Kit& kit);                 // first call: startup screen, monochrome detection
-int set_screen_option(Kit& kit, int option);  // 1 CGA snow avoidance, 3 monochrome mapping
+void init_screen(Kit& kit);                                // first call: startup screen, monochrome detection
+int set_screen_option(Kit& kit, int option);               // 1 CGA snow avoidance, 3 monochrome mapping
 std::uint8_t map_attr(const Kit& kit, std::uint8_t attr);  // the monochrome mapping when on
 std::uint8_t mono_attr(std::uint8_t attr);                 // the mapping itself
 
@@ -70,7 +81,7 @@ struct SavedScreen {
   std::vector<Cell> cells;
   std::size_t bytes = 0;  // what it holds against the memory limit
 };
-std::unique_ptr<SavedScreen> save_screen(Kit& kit);  // nullptr when memory runs out
+std::unique_ptr<SavedScreen> save_screen(Kit& kit);                 // nullptr when memory runs out
 void restore_screen(Kit& kit, std::unique_ptr<SavedScreen> saved);  // writes it back, releases it
 std::uint8_t attr_under_cursor(const Kit& kit);
 void clear_screen(Kit& kit, std::uint8_t attr);  // cursor to (0,0)
@@ -92,10 +103,10 @@ Handle open_window(Kit& kit, int top, int left, int bottom, int right, int style
                    std::uint8_t window_attr);  // 0 and the error code when it cannot
 int close_window(Kit& kit);                    // the active window
 int close_all(Kit& kit);                       // every shown window, uppermost first
-int activate(Kit& kit, Handle h);
+int activate(Kit& kit, Handle h);              // a shown window to the top; 3 for an unknown or hidden one
 Handle active_window(const Kit& kit);
-int hide_window(Kit& kit);            // the active window; its image is kept
-int show_window(Kit& kit, Handle h);  // back on top with the image it had
+int hide_window(Kit& kit);                     // the active window; its image is kept
+int show_window(Kit& kit, Handle h);           // back on top with the image it had
 int slide_window(Kit& kit, int row, int col);  // the active window's new top-left corner
 Handle window_at(Kit& kit, int row, int col);  // uppermost shown window covering the cell, or 0
 int set_title(Kit& kit, std::string_view text, int placement, std::uint8_t attr);
@@ -117,10 +128,13 @@ Key read_key(Kit& kit);  // queue first, idle routine while waiting, hot keys ru
 int wait_key_timed(Kit& kit, Ticks ticks);
 
 // ---- field groups ------------------------------------------------------------------------
-enum class Conversion { none, numeric };   // numeric is the conversion code '9'
-enum class StartMode { blank, keep };      // "new": the buffer set to blanks; "keep": its text
+enum class Conversion { none, numeric };  // numeric is the conversion code '9'
+enum class StartMode { blank, keep };     // "new": the buffer set to blanks; "keep": its text
 using FieldCheck = std::function<int(std::string_view text)>;  // 0 accepts, n sends the cursor to n
 
+// The group belongs to the active window. Masks: '#' a digit, '9' a digit or sign, 'A' a letter, any
+// other character anything; a blank is taken in every position. `text` is held by reference until
+// run_fields returns.
 int begin_fields(Kit& kit, std::uint8_t idle_attr, std::uint8_t edit_attr);
 int define_field(Kit& kit, int row, int col, std::string& text, std::string_view mask, Conversion conversion,
                  StartMode mode, FieldCheck check, int help);
@@ -130,6 +144,6 @@ int run_fields(Kit& kit);  // 0 completed (texts copied back), 1 Esc (texts unch
 std::string date_string(Kit& kit, int form);  // form 0: "March 5, 1990"
 std::string time_string(Kit& kit, int form);  // form 1: "13:05:09"
 Ticks tick_count(Kit& kit);
-void tone(Kit& kit, unsigned divisor, Ticks duration);
+void tone(Kit& kit, unsigned divisor, Ticks duration);  // returns when the tick count reaches now + duration
 
 }  // namespace kit

@@ -1,0 +1,56 @@
+// TARIVON.CFG: the three database names and the rate table, read once at start-up.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/dos_text.h"
+
+namespace analyzer {
+
+constexpr std::string_view config_file_name = "TARIVON.CFG";
+// Written to standard output by the caller when open_configuration gives nothing; exit code 1.
+constexpr std::string_view config_missing_message = "\nCould not find TARIVON.CFG configuration file!\n";
+
+constexpr int config_line_count = 27;
+constexpr std::size_t config_line_size = 80;  // a line buffer: 79 characters and the NUL
+constexpr int period_count = 3;               // "$$$", "$$", "$"
+constexpr int band_count = 4;                 // '*', 'B', 'C', 'D'
+
+// Rates in cents, indexed [period][band index]; all 0 until the file is read.
+struct RateTable {
+  std::array<std::array<float, band_count>, period_count> first_minute{};
+  std::array<std::array<float, band_count>, period_count> additional_minute{};
+};
+
+// The area codes in the order of the file's database lines (and of the start-up check).
+constexpr std::array<int, 3> config_area_codes = {312, 708, 815};
+
+struct Configuration {
+  std::array<std::string, 3> database_names;  // 312, 708, 815; empty: no database
+  RateTable rates;
+};
+
+// Finds TARIVON.CFG with locate_file and opens it; nothing when it cannot be found or opened.
+std::optional<common::DosTextIn> open_configuration();
+
+// Reads the next line (at most 79 characters, the line end kept when it was reached) into `line`
+// and gives the position of its first '=', or nothing when it has none. At the end of the data
+// the line is empty.
+std::optional<std::size_t> read_config_line(common::DosTextIn& in, std::string& line);
+
+// The value of a rate line parsed as a decimal number of cents rounded to float; nothing when it
+// does not begin with a number or the number is not finite.
+std::optional<float> parse_rate(std::string_view value);
+
+// Reads the 27 lines into a fresh configuration and closes the file. Lines missing at the end of
+// a short file count as lines without '='.
+Configuration read_configuration(common::DosTextIn file);
+
+// Empties each name (312, 708, 815 in turn) that cannot be located and opened.
+void check_databases(Configuration& config);
+
+}  // namespace analyzer

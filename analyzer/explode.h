@@ -1,0 +1,27 @@
+// Exploding opens and imploding closes of transient windows, and the fatal exit when a window cannot open.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "analyzer/tarivon.h"
+
+namespace analyzer {
+
+// Unwinds to run_tarivon, which returns the code: nothing on the way is cleaned up.
+struct FatalExit {
+  int code;
+};
+
+// Opens the window growing from its middle, then sounds one tone. Returns its handle and leaves it
+// active; 0, with nothing drawn, when the ExplodeRecord cannot be had.
+kit::Handle explode_window(Tarivon& t, int top, int left, int bottom, int right, int style,
+                           std::uint8_t border_attr, std::uint8_t window_attr);
+// Closes the active window with one rising tone per layer of the top record. 4 when the stack is empty.
+int implode_window(Tarivon& t);
+// The result windows go with the plain close; their records go with them.
+void forget_explode_record(Tarivon& t, kit::Handle window);
+// Writes the kit's error text between line breaks and ends the program with `code`.
+[[noreturn]] void window_failure(Tarivon& t, int code);
+
+}  // namespace analyzer

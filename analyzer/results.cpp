@@ -1,0 +1,124 @@
+// Result windows: searching the three databases, placing and filling one window per find, the notice.
+#include "analyzer/results.h"
+
+#include <string>
+
+#include "analyzer/compute.h"
+#include "analyzer/explode.h"
+#include "analyzer/pricing.h"
+
+namespace analyzer {
+
+namespace {
+
+constexpr std::uint8_t window_attr = 0x17;
+constexpr std::uint8_t notice_attr = 0x47;
+constexpr std::uint8_t shadow_attr = 0x08;
+constexpr kit::Ticks notice_ticks = 91;
+constexpr int no_rates_row = 8;  // the middle of the cost rows
+
+// The cells by which the windows are found: a window at the centre, the centre window's corner,
+// the left and the right position.
+struct CellAt {
+  int row, col;
+};
+constexpr CellAt centre_top{7, 40};
+constexpr CellAt centre_corner{7, 27};
+constexpr CellAt left_cell{7, 5};
+constexpr CellAt right_cell{7, 55};
+
+kit::Handle window_at(Tarivon& t, CellAt c) { return kit::window_at(t.kit, c.row, c.col); }
+
+// A side window of the previous lookup goes with the plain close.
+void close_window_at(Tarivon& t, CellAt c) {
+  if (const kit::Handle h = window_at(t, c)) {
+    kit::activate(t.kit, h);
+    kit::close_window(t.kit);
+    forget_explode_record(t, h);
+  }
+}
+
+std::string trim_right(std::string text) {
+  const std::size_t end = text.find_last_not_of(" \t\n\r\v\f");
+  text.erase(end == std::string::npos ? 0 : end + 1);
+  return text;
+}
+
+// A line end kept in the band field (a line without its band) would move the window cursor.
+std::string band_shown(const common::PrefixRecord& r) {
+  const auto c = static_cast<unsigned char>(r.band[0]);
+  return c < 0x20 ? std::string() : std::string(1, static_cast<char>(c));
+}
+
+}  // namespace
+
+kit::Handle open_area_window(Tarivon& t, std::string_view area_code) {
+  std::string title = "\xB4 A.C. ";
+  title += area_code;
+  title += " \xC3";
+  if (window_at(t, centre_top) != 0) {
+    kit::activate(t.kit, window_at(t, centre_corner));
+  } else {
+    if (explode_window(t, 7, 27, 20, 54, 2, window_attr, window_attr) == 0) window_failure(t, exit_fatal);
+    kit::add_shadow(t.kit, shadow_attr);
+  }
+  kit::set_title(t.kit, title, kit::title_centre, window_attr);
+  kit::clear_window(t.kit, window_attr);
+  kit::set_window_cursor(t.kit, 1, 1);
+  kit::window_printf(t.kit, " Prefix: %s   Band: %s", t.current_record.prefix.data(),
+                     band_shown(t.current_record).c_str());
+  const std::string city = trim_right("City: " + std::string(t.current_record.locale.data()));
+  kit::print_centred(t.kit, 3, window_attr, city);  // over 26 characters it is left out
+  return window_at(t, centre_corner);
+}
+
+void draw_cost_table(Tarivon& t) {
+  const char band = t.current_record.band[0];
+  if (!price_call(t.rates, band, 1)) {
+    kit::print_centred(t.kit, no_rates_row, window_attr, no_rates_text);
+    return;
+  }
+  kit::set_window_cursor(t.kit, 5, 0);
+  kit::window_printf(t.kit, " MIN.  $$$     $$     $ ");
+  const call_cost one = *price_call(t.rates, band, 1);
+  kit::window_printf(t.kit, "\n 1: $%-4.2f   $%-4.2f   $%-4.2f", one[0], one[1], one[2]);
+  for (const int minutes : {15, 30, 45, 60}) {
+    const call_cost c = *price_call(t.rates, band, minutes);
+    kit::window_printf(t.kit, "\n%d: $%-4.2f   $%-4.2f   $%-4.2f", minutes, c[0], c[1], c[2]);
+  }
+}
+
+void show_prefix_not_found(Tarivon& t) {
+  kit::hide_cursor(t.kit);
+  const kit::Handle notice = explode_window(t, 2, 57, 5, 77, 2, notice_attr, notice_attr);
+  if (notice == 0) window_failure(t, exit_fatal);
+  kit::add_shadow(t.kit, shadow_attr);
+  kit::print_window(t.kit, 0, 1, notice_attr, "Prefix not found!");
+  kit::print_window(t.kit, 1, 1, notice_attr, "Any key to return.");
+  kit::wait_key_timed(t.kit, notice_ticks);
+  // F2 during the wait may have handed the top to the prefix-entry window; the notice must be
+  // the window that goes.
+  kit::activate(t.kit, notice);
+  implode_window(t);
+  kit::show_cursor(t.kit);
+}
+
+void show_lookup_results(Tarivon& t, std::string_view prefix) {
+  close_window_at(t, right_cell);
+  close_window_at(t, left_cell);
+  for (AreaSlot& slot : t.slots) {
+    if (!common::find_prefix(prefix, slot.database_name, t.current_record)) continue;
+    ++t.match_count;
+    if (t.match_count == 2) kit::slide_window(t.kit, 7, 1);  // the first find goes left
+    slot.result_window = open_area_window(t, slot.area_code);
+    slot.band_text = t.current_record.band[0];
+    if (t.match_count == 2) kit::slide_window(t.kit, 7, 50);  // the second goes right
+    draw_cost_table(t);
+  }
+  if (t.match_count == 0)
+    show_prefix_not_found(t);
+  else if (t.compute_mode)
+    run_compute(t);
+}
+
+}  // namespace analyzer

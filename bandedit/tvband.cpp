@@ -1,0 +1,117 @@
+// The band editor's dialogue: source and destination names, then the copy with a question per locality.
+#include "bandedit/tvband.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "common/dos_text.h"
+#include "common/prefix_db.h"
+#include "kit/line_input.h"
+
+namespace bandedit {
+
+namespace {
+
+constexpr std::string_view start_text = "Enter escape anywhere to abort TVBAND!\n\n";
+constexpr std::string_view source_format =
+    "'Enter input master file name without extension (.TVF assumed): 'FFFFFFFF";
+constexpr std::string_view destination_format = "'Enter output filename without extension (.TVF assumed): 'FFFFFFFF";
+constexpr std::string_view extension = ".tvf";
+constexpr int key_escape = 27;
+
+std::string file_name(std::string typed) {
+  typed.erase(typed.find_last_not_of(" \t\n\v\f\r") + 1);
+  return typed + std::string(extension);
+}
+
+// Waits for '*', 'B', 'C' or 'D' in either case; nothing on Escape or at the end of input.
+std::optional<char> ask_band(kit::Console& console, const common::PrefixRecord& record) {
+  console.write("\n" + std::string(record.prefix.data()) + "\t" + std::string(record.locale.data()) +
+                "\tBand (*,B,C,D) = ");
+  for (;;) {
+    int key = console.read_key();
+    if (key < 0 || key == key_escape) return std::nullopt;
+    char c = static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
+    if (common::is_band(c)) {
+      console.write(std::string(1, c));
+      return c;
+    }
+  }
+}
+
+struct Copy {
+  common::DosTextIn& source;
+  common::DosTextOut& destination;
+  std::string remembered_locale;
+  char band = 0;
+  bool write_failed = false;
+};
+
+// Copies record by record; false when the user ended it at a question.
+bool copy_records(kit::Console& console, Copy& copy) {
+  for (;;) {
+    // A fresh record each pass: a field the source ran out before stays empty, never the last one's.
+    common::PrefixRecord record;
+    if (!common::read_record(copy.source, record)) return true;
+    // The source ended before this record's prefix: a remnant of leftovers, not a record. (Its band
+    // is not needed: every band written is chosen here.)
+    if (record.prefix[0] == '\0') return true;
+    std::string_view locale(record.locale.data());
+    if (locale != copy.remembered_locale) {
+      std::optional<char> band = ask_band(console, record);
+      if (!band) return false;
+      copy.band = *band;
+      copy.remembered_locale = locale;
+    }
+    record.band = {copy.band, '\0'};
+    if (!common::write_record(copy.destination, record)) copy.write_failed = true;
+  }
+}
+
+int close_destination(kit::Console& console, common::DosTextOut& destination, bool write_failed,
+                      const std::string& name) {
+  bool closed = destination.close();
+  if (closed && !write_failed) return exit_done;
+  console.write("\nCould not write output file " + name + "!");
+  return exit_write_failed;
+}
+
+}  // namespace
+
+int run_tvband(kit::Console& console) {
+  console.write(start_text);
+
+  std::string typed;
+  if (kit::line_input(console, typed, source_format) == kit::line_escaped) return exit_done;
+  const std::string source_name = file_name(typed);
+  std::optional<common::DosTextIn> source = common::DosTextIn::open(source_name);
+  if (!source) {
+    console.write("\nCould not open file name " + source_name + "!");
+    return exit_open_failed;
+  }
+
+  console.write("\n\n");
+  if (kit::line_input(console, typed, destination_format) == kit::line_escaped) return exit_done;
+  const std::string destination_name = file_name(typed);
+  // Opening the destination empties it: were it the source, by whatever name, the database would be lost.
+  std::error_code ec;
+  if (std::filesystem::equivalent(source_name, destination_name, ec)) {
+    console.write("\nOutput file " + destination_name + " is the input file!");
+    return exit_open_failed;
+  }
+  std::optional<common::DosTextOut> destination =
+      common::DosTextOut::open(destination_name, common::DosTextOut::Mode::truncate);
+  if (!destination) {
+    console.write("\nCould not open output file " + destination_name + "!");
+    return exit_open_failed;
+  }
+
+  Copy copy{*source, *destination, {}, 0, false};
+  copy_records(console, copy);
+  source.reset();
+  return close_destination(console, *destination, copy.write_failed, destination_name);
+}
+
+}  // namespace bandedit

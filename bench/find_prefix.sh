@@ -1,0 +1,20 @@
+#!/bin/sh
+# Runs the built find_prefix_bench (from build/bin, or the directory given as $1) and prints the
+# median times of the search and of the plain read, and their ratio; fails above 2x.
+set -eu
+cd "$(dirname "$0")/.."
+BIN=${1:-build/bin}
+BENCH=$BIN/find_prefix_bench
+[ -x "$BENCH" ] || { echo "no $BENCH: build first" >&2; exit 1; }
+
+"$BENCH" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true --benchmark_format=json \
+  2>/dev/null | awk '
+  /"name":/ { name = $2; gsub(/[",]/, "", name) }
+  /"real_time":/ { t = $2; gsub(/,/, "", t); time[name] = t }
+  END {
+    s = time["BM_FindLastPrefix_median"]; r = time["BM_PlainFread_median"]
+    if (s == "" || r == "") { print "benchmark gave no medians" > "/dev/stderr"; exit 1 }
+    printf "records 100000 (2900000 bytes), median of 9\n"
+    printf "find_prefix  %9.1f us\nplain fread  %9.1f us\nratio        %9.2f (search / read, limit 2.00)\n", s, r, s / r
+    exit (s / r > 2.0) ? 1 : 0
+  }'

@@ -1,0 +1,91 @@
+// The search of one prefix database against reading the same file plainly: a 100,000-record file,
+// searched for its last prefix, so every record is read.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "common/prefix_db.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int record_count = 100000;
+
+// A scratch file of records whose prefixes 200..998 repeat; only the last record holds 999.
+class DatabaseFile {
+ public:
+  DatabaseFile() {
+    std::string pattern = (fs::temp_directory_path() / "find-prefix-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    path_ = dir_ / "BENCH.TVF";
+    std::ofstream out(path_, std::ios::binary);
+    char line[40];
+    for (int i = 0; i < record_count; ++i) {
+      int prefix = i == record_count - 1 ? 999 : 200 + i % 799;
+      std::snprintf(line, sizeof line, "%-23.23s%03dB\r\n", ("LOCALITY " + std::to_string(i % 977)).c_str(), prefix);
+      out << line;
+    }
+  }
+  ~DatabaseFile() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path dir_;
+  fs::path path_;
+};
+
+const DatabaseFile& database() {
+  static DatabaseFile file;
+  return file;
+}
+
+void BM_FindLastPrefix(benchmark::State& state) {
+  const std::string name = database().path().string();
+  common::PrefixRecord record;
+  for (auto _ : state) {
+    bool found = common::find_prefix("999", name, record);
+    benchmark::DoNotOptimize(found);
+    if (!found) {
+      state.SkipWithError("the last prefix was not found");
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * record_count * (common::record_width + 2));
+}
+BENCHMARK(BM_FindLastPrefix)->Unit(benchmark::kMicrosecond);
+
+// The floor: open, fread the whole file through a buffer of the search's size, close.
+void BM_PlainFread(benchmark::State& state) {
+  const std::string name = database().path().string();
+  std::vector<char> buffer(common::DosTextIn::buffer_size);
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (f == nullptr) {
+      state.SkipWithError("cannot open the file");
+      break;
+    }
+    std::size_t total = 0;
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), f)) total += n;
+    std::fclose(f);
+    benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * record_count * (common::record_width + 2));
+}
+BENCHMARK(BM_PlainFread)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

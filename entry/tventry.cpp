@@ -1,0 +1,134 @@
+// The entry builder's dialogue: a file name, then prefix, locality and band per record until Escape.
+#include "entry/tventry.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "common/dos_text.h"
+#include "common/prefix_db.h"
+#include "kit/line_input.h"
+
+namespace entry {
+
+namespace {
+
+constexpr std::string_view start_text = "\n\nUse the escape key at any PREFIX prompt to end and save!\n";
+constexpr std::string_view name_format = "'Enter the output file name: 'FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF";
+// R off: Enter is taken only once all three digits are there, so no short prefix reaches the file.
+constexpr std::string_view prefix_format = "'Enter the prefix: '!R!###";
+constexpr std::string_view band_format = "'Enter the band [*,B,C,D]: '<*BCDbcd>";
+
+// 23 positions that take any character but a line feed or Ctrl-Z: either would cut the record
+// short for every reader of the file (a carriage return never arrives: it is Enter).
+std::string locale_format() {
+  std::string f = "'Enter the locale: '";
+  for (int i = 0; i < common::locale_width; ++i) f += "[\n\x1a]";
+  return f;
+}
+
+// Remembers that the input has ended, so that no prompt is repeated into nothing.
+class WatchedConsole : public kit::Console {
+ public:
+  explicit WatchedConsole(kit::Console& inner) : inner_(inner) {}
+  int read_key() override {
+    int key = inner_.read_key();
+    if (key < 0) ended = true;
+    return key;
+  }
+  void write(std::string_view text) override { inner_.write(text); }
+  bool ended = false;
+
+ private:
+  kit::Console& inner_;
+};
+
+std::string trim_right(std::string s) {
+  s.erase(s.find_last_not_of(" \t\n\v\f\r") + 1);
+  return s;
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+common::PrefixRecord make_record(const std::string& prefix, std::string locale, char band) {
+  common::PrefixRecord r;
+  std::transform(locale.begin(), locale.end(), locale.begin(), upper);
+  locale.resize(common::locale_width, ' ');
+  std::copy(locale.begin(), locale.end(), r.locale.begin());
+  std::copy(prefix.begin(), prefix.end(), r.prefix.begin());
+  r.band[0] = upper(band);
+  return r;
+}
+
+struct Output {
+  std::string name;
+  common::DosTextOut file;
+};
+
+// Writes one record and hands it to the system at once. When that fails, the file is cut back to
+// where the record began, so it never keeps part of one.
+bool append_record(Output& out, const common::PrefixRecord& record) {
+  std::error_code size_unknown;
+  const std::uintmax_t size_before = std::filesystem::file_size(out.name, size_unknown);
+  bool ok = common::write_record(out.file, record);
+  ok = out.file.flush() && ok;
+  if (!ok) {
+    out.file.close();  // whatever the stream still held goes out now, before the cut
+    std::error_code ignored;
+    if (!size_unknown) std::filesystem::resize_file(out.name, size_before, ignored);
+  }
+  return ok;
+}
+
+int write_failed(kit::Console& console, const std::string& name) {
+  console.write("\nCould not write file " + name + ".");
+  return exit_write_failed;
+}
+
+int finish(kit::Console& console, Output& out) {
+  return out.file.close() ? exit_done : write_failed(console, out.name);
+}
+
+}  // namespace
+
+int run_tventry(kit::Console& raw_console) {
+  WatchedConsole console(raw_console);
+  console.write(start_text);
+
+  std::string name;
+  kit::line_input(console, name, name_format);
+  name = trim_right(name);
+  std::optional<common::DosTextOut> file;
+  if (!name.empty()) file = common::DosTextOut::open(name, common::DosTextOut::Mode::append);
+  if (!file) {
+    console.write("\nCould not open file " + name + ".");
+    return exit_open_failed;
+  }
+  Output out{name, std::move(*file)};
+
+  const std::string locale_fmt = locale_format();
+  for (;;) {
+    console.write("\n\n");
+    std::string prefix;
+    if (kit::line_input(console, prefix, prefix_format) != kit::line_entered) return finish(console, out);
+
+    console.write("\n");
+    std::string locale;
+    kit::line_input(console, locale, locale_fmt);  // Escape leaves it blank, and the record goes on
+
+    // An empty band would leave the record one character short: ask until there is one.
+    std::string band;
+    while (band.empty() && !console.ended) {
+      console.write("\n");
+      kit::line_input(console, band, band_format);
+    }
+    // The input ended inside the record: what was typed of it is dropped, nothing written.
+    if (console.ended) return finish(console, out);
+
+    if (!append_record(out, make_record(prefix, locale, band[0]))) return write_failed(console, out.name);
+  }
+}
+
+}  // namespace entry

@@ -1,0 +1,73 @@
+// The raw console: bytes from the input descriptor made keys, text written out unbuffered.
+#include "platform/console/raw_console.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+#include "platform/console/text_encoding.h"
+
+namespace console {
+
+RawConsole::RawConsole(int in_fd, int out_fd) : RawConsole(in_fd, out_fd, locale_is_utf8()) {}
+
+RawConsole::RawConsole(int in_fd, int out_fd, bool utf8)
+    : out_fd_(out_fd), utf8_(utf8), on_terminal_(isatty(in_fd) != 0), raw_(in_fd), source_(in_fd) {
+  decoder_.utf8 = utf8;
+}
+
+int RawConsole::read_key() {
+  if (on_terminal_) return decoder_.next_key(source_);
+  int b = source_.next(std::nullopt);
+  return b < 0 ? -1 : b;
+}
+
+void RawConsole::write(std::string_view text) {
+  std::string out = terminal_text(text, utf8_);
+  std::string_view rest = out;
+  while (!rest.empty()) {
+    ssize_t n = ::write(out_fd_, rest.data(), rest.size());
+    if (n > 0) {
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{out_fd_, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+    } else {
+      return;  // the terminal is gone: nothing to show it on
+    }
+  }
+}
+
+int RawConsole::FdSource::next(std::optional<milliseconds> wait) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + wait.value_or(milliseconds(0));
+  while (next_ == size_) {
+    if (ended_) return ended;
+    int timeout = -1;
+    if (wait) {
+      auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+      timeout = left > 0 ? static_cast<int>(left) : 0;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    int r = ::poll(&p, 1, timeout);
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) return no_byte;
+    ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    if (n > 0) {
+      size_ = static_cast<std::size_t>(n);
+      next_ = 0;
+    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      continue;
+    } else {
+      ended_ = true;  // end of file, or a terminal that hung up (EIO)
+    }
+  }
+  return buffer_[next_++];
+}
+
+}  // namespace console

@@ -1,0 +1,51 @@
+// The console of the tools on a real terminal, or on whatever standard input and output are.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "kit/console.h"
+#include "platform/console/key_decoder.h"
+#include "platform/console/raw_mode.h"
+
+namespace console {
+
+// Keys come from `in_fd`. On a terminal it is in raw mode for the console's life, escape sequences
+// and UTF-8 are decoded and the terminal's end (hang-up, read error) is the end of input.
+// Anything else gives its bytes as keys, as they stand, and its end is the end of input.
+// Text goes to `out_fd` at once, as UTF-8 unless the locale names another character set.
+class RawConsole : public kit::Console {
+ public:
+  RawConsole(int in_fd = 0, int out_fd = 1);
+  RawConsole(int in_fd, int out_fd, bool utf8);
+
+  int read_key() override;
+  void write(std::string_view text) override;
+
+  bool on_terminal() const { return on_terminal_; }
+
+ private:
+  class FdSource : public ByteSource {
+   public:
+    explicit FdSource(int fd) : fd_(fd) {}
+    int next(std::optional<milliseconds> wait) override;
+
+   private:
+    int fd_;
+    std::array<unsigned char, 256> buffer_{};
+    std::size_t size_ = 0;
+    std::size_t next_ = 0;
+    bool ended_ = false;
+  };
+
+  int out_fd_;
+  bool utf8_;
+  bool on_terminal_;
+  RawMode raw_;
+  FdSource source_;
+  KeyDecoder decoder_;
+};
+
+}  // namespace console

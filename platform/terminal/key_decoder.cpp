@@ -1,0 +1,255 @@
+// The key tables of the terminals we meet (xterm, rxvt, screen, tmux, the Linux console) and their parser.
+//
+// What a terminal cannot tell apart, and so arrives as one key: ^H and DEL are both Backspace; Ctrl-I is
+// Tab, Ctrl-M is Enter and Ctrl-J (line feed) is Ctrl-Enter; the keypad without NumLock sends the cursor
+// keys. A modifier the PC has no code for is dropped (Shift-F2 is F2); Ctrl-Home and Ctrl-End are kept.
+// ESC followed by a byte that starts no sequence is Esc and then that byte, so keys typed ahead during a
+// busy moment are not lost; Alt-x therefore arrives as Esc, x.
+#include "platform/terminal/key_decoder.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "kit/cp437.h"
+
+namespace terminal {
+
+namespace {
+
+using kit::Key;
+namespace k = kit::keys;
+
+constexpr std::size_t max_sequence = 32;  // longer is garbage, dropped rather than buffered without end
+
+// Bytes 0x00-0x1F as the PC keyboard gives them with Ctrl: the letter's scan code and the control code.
+constexpr std::array<Key, 32> control_keys = {
+    0x0300,       0x1E01, 0x3002,        0x2E03, 0x2004, 0x1205,   0x2106, 0x2207,  // ^@ ^A .. ^G
+    k::backspace, k::tab, k::ctrl_enter, 0x250B, 0x260C, k::enter, 0x310E, 0x180F,
+    0x1910,       0x1011, 0x1312,        0x1F13, 0x1414, 0x1615,   0x2F16, 0x1117,  // ^P .. ^W
+    0x2D18,       0x1519, 0x2C1A,        k::esc, 0x2B1C, 0x1B1D,   0x071E, 0x0C1F,  // ^X .. ^_
+};
+
+struct FinalKey {
+  char final;
+  Key key;
+};
+
+// CSI and SS3 sequences that end in a letter: ESC [ A, ESC O A, ESC [ 1 ; 5 H ...
+constexpr std::array<FinalKey, 13> letter_keys = {{
+    {'A', k::up},
+    {'B', k::down},
+    {'C', k::right},
+    {'D', k::left},
+    {'H', k::home},
+    {'F', k::end},
+    {'P', k::f1},
+    {'Q', k::f2},
+    {'R', k::f3},
+    {'S', k::f4},
+    {'Z', k::shift_tab},
+    {'E', '5'},  // keypad 5 without NumLock (xterm)
+    {'G', '5'},  // keypad 5 without NumLock (Linux console)
+}};
+
+// SS3 only: the application keypad (ESC O p is keypad 0), digits whatever mode the keypad is in.
+constexpr std::array<FinalKey, 19> keypad_keys = {{
+    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'},      {'t', '4'},    {'u', '5'}, {'v', '6'},
+    {'w', '7'}, {'x', '8'}, {'y', '9'}, {'n', '.'},      {'l', ','},    {'k', '+'}, {'m', '-'},
+    {'j', '*'}, {'o', '/'}, {'X', '='}, {'M', k::enter}, {'I', k::tab},  // (ESC [ I is a focus report, not a
+                                                                         // key)
+}};
+
+// The Linux console's ESC [ [ A .. ESC [ [ E.
+constexpr std::array<FinalKey, 5> linux_function_keys = {{
+    {'A', k::f1},
+    {'B', k::f2},
+    {'C', k::f3},
+    {'D', k::f4},
+    {'E', k::f5},
+}};
+
+struct NumberKey {
+  int number;
+  Key key;
+};
+
+// ESC [ n ~ (and rxvt's ESC [ n ^, $, @ with Ctrl, Shift, both).
+constexpr std::array<NumberKey, 20> numbered_keys = {{
+    {1, k::home}, {2, k::ins}, {3, k::del}, {4, k::end},  {5, k::pgup}, {6, k::pgdn}, {7, k::home},
+    {8, k::end},  {11, k::f1}, {12, k::f2}, {13, k::f3},  {14, k::f4},  {15, k::f5},  {17, k::f6},
+    {18, k::f7},  {19, k::f8}, {20, k::f9}, {21, k::f10}, {23, 0x8500}, {24, 0x8600},  // F11, F12
+}};
+
+template <typename Table>
+Key find_final(const Table& table, int final) {
+  for (const auto& row : table)
+    if (row.final == final) return row.key;
+  return 0;
+}
+
+Key find_number(int number) {
+  for (const auto& row : numbered_keys)
+    if (row.number == number) return row.key;
+  return 0;
+}
+
+// xterm's modifier parameter is 1 + (Shift 1 | Alt 2 | Ctrl 4 | Meta 8).
+Key with_modifier(Key base, int modifier_param, bool ctrl) {
+  if (modifier_param >= 2 && ((modifier_param - 1) & 4)) ctrl = true;
+  if (ctrl && base == k::home) return k::ctrl_home;
+  if (ctrl && base == k::end) return k::ctrl_end;
+  return base;
+}
+
+constexpr bool is_param(int c) {
+  return c >= 0x30 && c <= 0x3F;
+}
+
+// Parameters as numbers; a private marker (< = > ?) makes them unusable.
+struct Params {
+  std::array<int, 4> value{};
+  int count = 0;
+  bool usable = true;
+};
+
+Params read_params(const std::string& text) {
+  Params p;
+  if (text.empty()) return p;
+  p.count = 1;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      int& v = p.value[static_cast<std::size_t>(p.count - 1)];
+      v = std::min(v * 10 + (c - '0'), 9999);
+    } else if (c == ';' && p.count < static_cast<int>(p.value.size())) {
+      ++p.count;
+    } else {
+      p.usable = false;
+    }
+  }
+  return p;
+}
+
+Parsed found(Key key) {
+  return key ? Parsed{Parse::key, key} : Parsed{Parse::dropped, 0};
+}
+
+Parsed not_yet(ByteSource& in, std::size_t start, bool decide) {
+  if (decide) return {Parse::dropped, 0};
+  while (in.consumed() > start) in.unget();
+  return {Parse::incomplete, 0};
+}
+
+// After ESC [ or ESC O: parameters, intermediates, one final byte.
+Parsed parse_sequence(ByteSource& in, bool ss3, bool decide) {
+  std::string params;
+  std::size_t start = 0;  // everything read so far goes back when more is awaited
+  if (!ss3) {
+    int c = in.get();
+    if (c == '[') {  // Linux console function keys
+      int f = in.get();
+      if (f < 0) return not_yet(in, start, decide);
+      if (f < 0x40 || f > 0x7E) {
+        in.unget();
+        return {Parse::dropped, 0};
+      }
+      return found(find_final(linux_function_keys, f));
+    }
+    if (c >= 0) in.unget();
+  }
+  for (;;) {
+    int c = in.get();
+    if (c < 0) return not_yet(in, start, decide);
+    if (in.consumed() > max_sequence) return {Parse::runaway, 0};
+    if (is_param(c)) {
+      params += static_cast<char>(c);
+      continue;
+    }
+    if (c < 0x20 || c > 0x7E) {  // a sequence broken off: drop it, the byte starts the next key
+      in.unget();
+      return {Parse::dropped, 0};
+    }
+    if (c < 0x40 && c != '$') continue;  // intermediate bytes: no key of ours has one
+    Params p = read_params(params);
+    if (!p.usable) return {Parse::dropped, 0};
+    if (c == '~' || c == '^' || c == '$' || c == '@') {
+      if (ss3 || p.count == 0) return {Parse::dropped, 0};
+      Key base = find_number(p.value[0]);
+      if (!base) return {Parse::dropped, 0};
+      return found(with_modifier(base, p.count > 1 ? p.value[1] : 1, c == '^' || c == '@'));
+    }
+    Key base = find_final(letter_keys, c);
+    if (ss3 && !base) base = find_final(keypad_keys, c);
+    if (!base) return {Parse::dropped, 0};
+    // ESC [ 1 ; 5 H, and the older ESC O 5 H / ESC O 2 Q with the modifier alone.
+    int modifier = p.count > 1 ? p.value[1] : p.count == 1 ? p.value[0] : 1;
+    return found(with_modifier(base, modifier, false));
+  }
+}
+
+// A UTF-8 character: the CP437 byte that shows it, or dropped.
+Parsed parse_utf8(ByteSource& in, int lead, bool decide) {
+  int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  char32_t cp = static_cast<char32_t>(lead & (0x3F >> (length - 1)));
+  for (int i = 1; i < length; ++i) {
+    int c = in.get();
+    if (c < 0) return not_yet(in, 0, decide);
+    if ((c & 0xC0) != 0x80) {
+      in.unget();
+      return {Parse::dropped, 0};
+    }
+    cp = (cp << 6) | static_cast<char32_t>(c & 0x3F);
+  }
+  int byte = kit::cp437_from_unicode(cp);
+  // Glyphs that CP437 keeps in its control positions would arrive as control keys: not typed text.
+  if (byte < 0x80) return {Parse::dropped, 0};
+  return {Parse::key, kit::char_key(static_cast<unsigned char>(byte))};
+}
+
+}  // namespace
+
+Parsed parse_key(ByteSource& in, bool decide) {
+  int c = in.get();
+  if (c < 0) return {Parse::dropped, 0};
+  if (c == 0x1B) {
+    int n = in.get();
+    if (n < 0) {
+      if (decide) return {Parse::key, k::esc};
+      in.unget();
+      return {Parse::incomplete, 0};
+    }
+    if (n == '[' || n == 'O') return parse_sequence(in, n == 'O', decide);
+    if (n == '\t') return {Parse::key, k::shift_tab};  // the Linux console's back-tab
+    in.unget();                                        // Esc now; the byte is a key of its own
+    return {Parse::key, k::esc};
+  }
+  if (c < 0x20) return {Parse::key, control_keys[static_cast<std::size_t>(c)]};
+  if (c == 0x7F) return {Parse::key, k::backspace};
+  if (c < 0x80) return {Parse::key, kit::char_key(static_cast<unsigned char>(c))};
+  if (c >= 0xC2 && c <= 0xF4) return parse_utf8(in, c, decide);
+  return {Parse::dropped, 0};  // a stray continuation byte or an invalid lead
+}
+
+std::optional<kit::Key> KeyDecoder::next(milliseconds quiet) {
+  while (!pending_.empty()) {
+    if (skipping_) {  // the rest of an overlong sequence, up to its final byte
+      auto c = static_cast<unsigned char>(pending_.front());
+      if (c < 0x20 || c > 0x7E) {
+        skipping_ = false;
+        continue;
+      }
+      pending_.erase(0, 1);
+      if (c >= 0x40 || c == '$') skipping_ = false;
+      continue;
+    }
+    ByteSource in(pending_);
+    Parsed p = parse_key(in, quiet >= esc_wait);
+    if (p.result == Parse::incomplete) return std::nullopt;
+    pending_.erase(0, in.consumed());
+    if (p.result == Parse::runaway) skipping_ = true;
+    if (p.result == Parse::key) return p.key;
+  }
+  return std::nullopt;
+}
+
+}  // namespace terminal

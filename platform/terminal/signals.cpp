@@ -1,0 +1,170 @@
+// Signal handlers and the state they may touch: plain globals of async-signal-safe types.
+#include "platform/terminal/signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace terminal::signals {
+
+namespace {
+
+int pipe_read = -1;
+int pipe_write = -1;
+int restore_fd = -1;
+termios restore_modes{};
+std::array<char, 512> restore_bytes{};
+std::size_t restore_length = 0;
+volatile sig_atomic_t ending = 0;
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t stop_asked = 0;
+volatile sig_atomic_t continued = 0;
+
+constexpr std::array ending_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Signals whose default ends the process: the terminal is restored first.
+constexpr std::array fatal_signals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,   SIGSYS, SIGXCPU,
+                                      SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
+constexpr std::array wake_signals = {SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int handled_count = ending_signals.size() + fatal_signals.size() + wake_signals.size() + 1;
+
+std::array<int, handled_count> handled_numbers{};
+std::array<struct sigaction, handled_count> previous{};
+int handled = 0;
+
+void wake() {
+  int saved = errno;
+  char c = 0;
+  (void)!write(pipe_write, &c, 1);
+  errno = saved;
+}
+
+void die_by(int sig) {
+  emergency_restore();
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
+void on_ending(int sig) {
+  // A second request while the program walks out: it is stuck or the user insists.
+  if (ending != 0) die_by(sig);
+  ending = sig;
+  wake();
+}
+
+void on_fatal(int sig) {
+  die_by(sig);
+}
+
+void on_wake(int sig) {
+  if (sig == SIGWINCH) resized = 1;
+  if (sig == SIGTSTP) stop_asked = 1;
+  if (sig == SIGCONT) continued = 1;
+  wake();
+}
+
+void handle(int sig, void (*handler)(int)) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  auto i = static_cast<std::size_t>(handled++);
+  handled_numbers[i] = sig;
+  sigaction(sig, &sa, &previous[i]);
+  // Started to ignore it (nohup, a background job): it stays ignored; the terminal's end is seen as EOF.
+  if (handler == on_ending && previous[i].sa_handler == SIG_IGN) sigaction(sig, &previous[i], nullptr);
+}
+
+bool take(volatile sig_atomic_t& flag) {
+  if (!flag) return false;
+  flag = 0;
+  return true;
+}
+
+}  // namespace
+
+bool install(int tty_fd, const termios& saved) {
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  pipe_read = fds[0];
+  pipe_write = fds[1];
+  restore_fd = tty_fd;
+  restore_modes = saved;
+  restore_length = 0;
+  ending = 0;
+  resized = 0;
+  stop_asked = 0;
+  continued = 0;
+  handled = 0;
+  for (int sig : ending_signals) handle(sig, on_ending);
+  for (int sig : fatal_signals) handle(sig, on_fatal);
+  for (int sig : wake_signals) handle(sig, on_wake);
+  handle(SIGPIPE, SIG_IGN);  // a closed standard output must not kill the program with the screen up
+  return true;
+}
+
+void uninstall() {
+  for (int i = handled - 1; i >= 0; --i)
+    sigaction(handled_numbers[static_cast<std::size_t>(i)], &previous[static_cast<std::size_t>(i)], nullptr);
+  handled = 0;
+  restore_fd = -1;
+  if (pipe_read >= 0) close(pipe_read);
+  if (pipe_write >= 0) close(pipe_write);
+  pipe_read = pipe_write = -1;
+}
+
+void set_restore(std::string_view bytes) {
+  restore_length = 0;
+  std::size_t n = std::min(bytes.size(), restore_bytes.size());
+  std::memcpy(restore_bytes.data(), bytes.data(), n);
+  restore_length = n;
+}
+
+int wake_fd() {
+  return pipe_read;
+}
+
+void drain() {
+  char buf[64];
+  while (pipe_read >= 0 && read(pipe_read, buf, sizeof buf) > 0) {
+  }
+}
+
+int ending_signal() {
+  return ending;
+}
+bool take_resize() {
+  return take(resized);
+}
+bool take_stop() {
+  return take(stop_asked);
+}
+bool take_continue() {
+  return take(continued);
+}
+
+void stop_self() {
+  struct sigaction dfl {
+  }, ours{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &ours);
+  raise(SIGTSTP);  // stopped here until SIGCONT
+  sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void emergency_restore() {
+  if (restore_fd < 0) return;
+  (void)!write(restore_fd, restore_bytes.data(), restore_length);
+  tcsetattr(restore_fd, TCSANOW, &restore_modes);
+}
+
+}  // namespace terminal::signals

@@ -1,0 +1,349 @@
+// Taking the terminal over and giving it back, key waits, ticks, tones and standard output.
+#include "platform/terminal/terminal_platform.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+#include "platform/terminal/numlock.h"
+#include "platform/terminal/signals.h"
+#include "platform/terminal/terminal_state.h"
+
+namespace terminal {
+
+namespace {
+
+using std::chrono::duration;
+using std::chrono::duration_cast;
+using std::chrono::microseconds;
+
+constexpr milliseconds frame_length{15};
+constexpr std::chrono::seconds walk_out_limit{3};
+constexpr int walk_out_quick_escs = 16;
+
+bool active = false;  // one platform at a time: the signal handlers are process-wide
+
+Clock::time_point time_of_tick(const TerminalPlatform::State& s, kit::Ticks tick) {
+  // One microsecond late rather than early, so that ticks() has reached `tick` on waking.
+  auto at = duration<double>(static_cast<double>(tick) / kit::ticks_per_second);
+  return s.epoch + duration_cast<microseconds>(at) + microseconds(1);
+}
+
+int poll_ms(Clock::duration left) {
+  if (left <= Clock::duration::zero()) return 0;
+  auto ms = std::chrono::ceil<milliseconds>(left).count();
+  return static_cast<int>(std::min<long long>(ms, 60000));
+}
+
+void write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// The terminal device behind `fd`; /dev/tty itself names no device, so the kernel is asked first.
+std::optional<dev_t> terminal_device(int fd) {
+  unsigned int dev = 0;
+  if (ioctl(fd, TIOCGDEV, &dev) == 0) return makedev(major(dev), minor(dev));
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && isatty(fd)) return st.st_rdev;
+  return std::nullopt;
+}
+
+bool same_terminal(int a, int b) {
+  auto da = terminal_device(a);
+  return da && da == terminal_device(b);
+}
+
+// The controlling terminal, else standard input or output when they are one.
+int open_terminal(int flags) {
+  int fd = ::open("/dev/tty", flags | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) return fd;
+  for (int std_fd : {STDIN_FILENO, STDOUT_FILENO})
+    if (isatty(std_fd)) return fcntl(std_fd, F_DUPFD_CLOEXEC, 3);
+  return -1;
+}
+
+// Keys one by one, no echo, no flow control: Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-Z arrive as keys (a stopped
+// program would leave its screen behind); Ctrl-C and Ctrl-\ still signal and walk the program out.
+void set_key_modes(const TerminalPlatform::State& s) {
+  termios t = s.saved;
+  t.c_iflag &=
+      ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);  // CR stays Enter, LF Ctrl-Enter
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  t.c_lflag |= ISIG;
+  t.c_cc[VSUSP] = _POSIX_VDISABLE;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(s.out_fd, TCSANOW, &t);
+}
+
+void send(TerminalPlatform::State& s, std::string_view bytes) {
+  if (!s.lost) write_all(s.out_fd, bytes);
+}
+
+// The alternate screen, the keypad in application mode (its keys are all in the tables), a blank page.
+void take_over(TerminalPlatform::State& s) {
+  set_key_modes(s);
+  send(s, s.caps.smcup + s.caps.smkx + s.caps.sgr0 + s.caps.clear);
+  s.writer.forget();
+}
+
+void give_back(TerminalPlatform::State& s) {
+  send(s, s.caps.restore());
+  tcsetattr(s.out_fd, TCSADRAIN, &s.saved);
+}
+
+void draw(TerminalPlatform::State& s) {
+  if (s.too_small) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Please enlarge the terminal to %d x %d (it is %d x %d now).",
+                  kit::Screen::cols, kit::Screen::rows, s.term_cols, s.term_rows);
+    send(s, render_notice(text, s.term_cols, s.writer, s.caps));
+    return;
+  }
+  bool exact = s.term_rows == kit::Screen::rows && s.term_cols == kit::Screen::cols;
+  std::string frame = render_screen(s.wanted, s.writer, s.caps, exact);
+  send(s, frame);  // one write per frame
+}
+
+// A new size, or a screen that others may have written on: blanked and drawn whole.
+void redraw_all(TerminalPlatform::State& s) {
+  winsize ws{};
+  if (ioctl(s.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    s.term_rows = ws.ws_row;
+    s.term_cols = ws.ws_col;
+  } else {  // a terminal that tells no size is taken to be big enough
+    s.term_rows = kit::Screen::rows;
+    s.term_cols = kit::Screen::cols;
+  }
+  s.too_small = s.term_rows < kit::Screen::rows || s.term_cols < kit::Screen::cols;
+  s.writer.forget();
+  send(s, s.caps.sgr0 + s.caps.clear);
+  draw(s);
+}
+
+// One read after poll found input: it cannot block even on a descriptor shared with standard input.
+void read_input(TerminalPlatform::State& s) {
+  char buf[4096];
+  ssize_t n = ::read(s.in_fd, buf, sizeof buf);
+  if (n > 0) {
+    std::string_view chunk(buf, static_cast<std::size_t>(n));
+    s.decoder.feed(chunk);
+    s.last_byte = Clock::now();
+    if (s.observer) s.observer(chunk);
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    s.lost = true;  // end of input or EIO: the terminal has gone away
+  }
+}
+
+// Give the terminal back, stop until continued, take it again.
+void suspend(TerminalPlatform::State& s) {
+  give_back(s);
+  signals::stop_self();
+  take_over(s);
+  redraw_all(s);  // the size may have changed and the screen has been used meanwhile
+}
+
+void begin_walk_out(TerminalPlatform::State& s) {
+  if (s.walk_out_since == Clock::time_point{}) s.walk_out_since = Clock::now();
+}
+
+// A program that does not leave on Esc: the terminal back and the process ended, as a second signal would.
+void check_walk_out(TerminalPlatform::State& s) {
+  if (Clock::now() - s.walk_out_since < walk_out_limit) return;
+  signals::emergency_restore();
+  write_all(STDOUT_FILENO, s.held);
+  int sig = s.ending ? s.ending : SIGHUP;
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Signals that came since the last look, handled here in the loop rather than in the handler.
+void service(TerminalPlatform::State& s) {
+  signals::drain();
+  if (!s.ending && signals::ending_signal()) {
+    s.ending = signals::ending_signal();
+    begin_walk_out(s);
+  }
+  if (s.walking_out()) return;
+  if (signals::take_stop()) suspend(s);
+  bool resized = signals::take_resize();
+  if (signals::take_continue()) {
+    take_over(s);  // stopped from outside and continued: the shell may have changed the modes
+    resized = true;
+  }
+  if (resized) redraw_all(s);
+}
+
+// Sleeps until `deadline`, waking for signals only; false, at once, when the program is to walk out
+// (unless `even_walking_out`).
+bool pause_until(TerminalPlatform::State& s, Clock::time_point deadline, bool even_walking_out = false) {
+  for (;;) {
+    service(s);
+    if (s.walking_out() && !even_walking_out) return false;
+    auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return true;
+    pollfd p{signals::wake_fd(), POLLIN, 0};
+    ::poll(&p, 1, poll_ms(left));
+  }
+}
+
+}  // namespace
+
+TerminalPlatform::TerminalPlatform() : s_(std::make_unique<State>()) {
+  if (active) throw TerminalError("the terminal is already in use");
+  State& s = *s_;
+  s.out_fd = open_terminal(O_RDWR);
+  if (s.out_fd < 0) throw TerminalError("no terminal to run on");
+  s.in_fd = open_terminal(O_RDONLY | O_NONBLOCK);
+  std::string error;
+  if (s.in_fd < 0 || tcgetattr(s.out_fd, &s.saved) != 0) error = "cannot open the terminal";
+  if (error.empty()) load_caps(s.out_fd, s.caps, error);
+  if (error.empty() && !signals::install(s.out_fd, s.saved)) {
+    unload_caps();
+    error = "cannot catch signals";
+  }
+  if (!error.empty()) {
+    if (s.in_fd >= 0) ::close(s.in_fd);
+    ::close(s.out_fd);
+    throw TerminalError(error);
+  }
+  active = true;
+  // What a fatal signal writes before it sets the modes back.
+  signals::set_restore(s.caps.restore());
+  s.stdout_is_screen = same_terminal(STDOUT_FILENO, s.out_fd);
+  take_over(s);
+  redraw_all(s);
+}
+
+TerminalPlatform::~TerminalPlatform() {
+  State& s = *s_;
+  give_back(s);
+  unload_caps();
+  ::close(s.in_fd);
+  ::close(s.out_fd);
+  signals::uninstall();
+  active = false;
+  write_all(STDOUT_FILENO, s.held);
+}
+
+bool TerminalPlatform::monochrome() const {
+  return s_->caps.depth == ColourDepth::mono;
+}
+
+void TerminalPlatform::present(const kit::Screen& screen) {
+  State& s = *s_;
+  s.wanted = screen;
+  service(s);
+  if (s.walking_out()) return;
+  draw(s);
+}
+
+void TerminalPlatform::frame_pause() {
+  pause_until(*s_, Clock::now() + frame_length);
+}
+
+std::optional<kit::Key> TerminalPlatform::wait_key(kit::Ticks until) {
+  State& s = *s_;
+  for (;;) {
+    service(s);
+    if (s.walking_out()) {
+      check_walk_out(s);
+      // Esc ends every wait; a mere poll reports nothing, so that discarding type-ahead comes to an end.
+      if (ticks() >= until) return std::nullopt;
+      // A program walks out with a few Escs; one that keeps asking gets them a tick apart, not in a spin.
+      if (++s.walk_out_escs > walk_out_quick_escs) pause_until(s, time_of_tick(s, until), true);
+      return kit::keys::esc;
+    }
+    auto now = Clock::now();
+    auto quiet = duration_cast<milliseconds>(now - s.last_byte);
+    if (auto key = s.decoder.next(quiet)) return key;
+    if (ticks() >= until) return std::nullopt;
+    Clock::time_point deadline = time_of_tick(s, until);
+    if (s.decoder.pending()) deadline = std::min(deadline, s.last_byte + esc_wait);
+    pollfd fds[2] = {{s.in_fd, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
+    int n = ::poll(fds, 2, poll_ms(deadline - now));
+    if (n > 0 && fds[0].revents) read_input(s);
+    if (s.lost) begin_walk_out(s);
+  }
+}
+
+kit::Ticks TerminalPlatform::ticks() {
+  duration<double> elapsed = Clock::now() - s_->epoch;
+  return static_cast<kit::Ticks>(std::floor(elapsed.count() * kit::ticks_per_second));
+}
+
+std::tm TerminalPlatform::local_time() {
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return t;
+}
+
+void TerminalPlatform::tone(unsigned divisor, kit::Ticks until) {
+  State& s = *s_;
+  if (s.walking_out()) return;
+  Clock::time_point end = time_of_tick(s, until);
+  auto length = duration_cast<microseconds>(end - Clock::now());
+  if (length <= microseconds::zero()) return;
+  s.player.play(divisor, length);
+  pause_until(s, end);
+}
+
+void TerminalPlatform::set_numlock(bool on) {
+  set_console_numlock(s_->out_fd, on);
+}
+
+void TerminalPlatform::write_stdout(std::string_view text) {
+  State& s = *s_;
+  if (!s.stdout_is_screen) {
+    write_all(STDOUT_FILENO, text);
+    return;
+  }
+  for (char c : text) {
+    if (c != '\a') {
+      s.held += c;
+    } else {
+      send(s, s.caps.bel);
+    }
+  }
+}
+
+int TerminalPlatform::ending_signal() const {
+  return s_->ending ? s_->ending : signals::ending_signal();
+}
+bool TerminalPlatform::terminal_lost() const {
+  return s_->lost;
+}
+
+void TerminalPlatform::set_input_observer(std::function<void(std::string_view)> observer) {
+  s_->observer = std::move(observer);
+}
+
+int exit_status(int code, int signal) {
+  if (signal == 0) return code;
+  ::signal(signal, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal);
+  return 128 + signal;
+}
+
+}  // namespace terminal

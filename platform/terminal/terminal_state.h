@@ -1,0 +1,51 @@
+// What the terminal platform holds between calls.
+#pragma once
+
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "kit/screen.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/screen_writer.h"
+#include "platform/terminal/terminal_platform.h"
+#include "platform/terminal/terminfo.h"
+#include "platform/terminal/tone_player.h"
+
+namespace terminal {
+
+using Clock = std::chrono::steady_clock;
+
+struct TerminalPlatform::State {
+  // the terminal
+  int out_fd = -1;  // the controlling terminal: screen output and its modes
+  int in_fd = -1;   // a second, non-blocking descriptor of it for reading keys
+  termios saved{};  // the modes as the shell had them
+  TermCaps caps;
+  bool stdout_is_screen = false;
+
+  // drawing
+  kit::Screen wanted;  // the last screen the program presented
+  WriterState writer;
+  bool too_small = false;
+  int term_rows = 0, term_cols = 0;
+
+  // input and time
+  KeyDecoder decoder;
+  Clock::time_point last_byte{};
+  Clock::time_point epoch = Clock::now();
+  std::function<void(std::string_view)> observer;
+  bool lost = false;
+  int ending = 0;
+  Clock::time_point walk_out_since{};
+  int walk_out_escs = 0;
+
+  TonePlayer player;
+  std::string held;  // messages for standard output once the terminal is back
+
+  bool walking_out() const { return lost || ending != 0; }
+};
+
+}  // namespace terminal

@@ -1,0 +1,122 @@
+// Reading terminfo through ncurses' low-level layer; its macros stay inside this file.
+#include "platform/terminal/terminfo.h"
+
+#include <cstdlib>
+
+#include "kit/screen.h"
+
+// Last: term.h's capability macros (cursor_visible, lines ...) would rename what other headers declare.
+// clang-format off
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+// clang-format on
+
+namespace terminal {
+
+namespace {
+
+constexpr int cup_rows = kit::Screen::rows;
+constexpr int cup_cols = kit::Screen::cols;
+
+std::string str(const char* name) {
+  char* s = tigetstr(const_cast<char*>(name));  // terminfo's prototype takes a non-const name
+  return s && s != reinterpret_cast<char*>(-1) ? s : "";
+}
+
+bool flag(const char* name) {
+  return tigetflag(const_cast<char*>(name)) > 0;
+}
+
+std::string param(const std::string& cap, int a) {
+  return cap.empty() ? "" : tiparm(cap.c_str(), a);
+}
+
+}  // namespace
+
+bool load_caps(int fd, TermCaps& c, std::string& error) {
+  int err = 0;
+  if (setupterm(nullptr, fd, &err) != OK) {
+    const char* term = std::getenv("TERM");
+    error = std::string("unknown terminal type \"") + (term ? term : "") + "\"";
+    return false;
+  }
+  std::string cup = str("cup");
+  if (cup.empty()) {
+    error = "the terminal cannot place its cursor";
+    unload_caps();
+    return false;
+  }
+  c.cup.clear();
+  c.cup_cols = cup_cols;
+  for (int row = 0; row < cup_rows; ++row)
+    for (int col = 0; col < cup_cols; ++col) c.cup.emplace_back(tiparm(cup.c_str(), row, col));
+  c.sgr0 = str("sgr0");
+  c.bold = str("bold");
+  c.blink = str("blink");
+  c.rev = str("rev");
+  int colours = tigetnum(const_cast<char*>("colors"));
+  std::string setaf = str("setaf"), setab = str("setab");
+  c.depth = setaf.empty() || setab.empty() || colours < 8 ? ColourDepth::mono
+            : colours >= 16                               ? ColourDepth::sixteen
+                                                          : ColourDepth::eight;
+  int n = c.depth == ColourDepth::sixteen ? 16 : c.depth == ColourDepth::eight ? 8 : 0;
+  for (int i = 0; i < n; ++i) {
+    c.setaf[static_cast<std::size_t>(i)] = param(setaf, i);
+    if (i < 8) c.setab[static_cast<std::size_t>(i)] = param(setab, i);
+  }
+  c.civis = str("civis");
+  c.cnorm = str("cnorm");
+  c.cvvis = str("cvvis");
+  std::string ss = str("Ss");
+  // DOS shapes: a blinking underline normally, a blinking block for insert.
+  c.shape_normal = param(ss, 3);
+  c.shape_insert = param(ss, 1);
+  c.shape_reset = ss.empty() ? "" : str("Se").empty() ? param(ss, 0) : str("Se");
+  c.smcup = str("smcup");
+  c.rmcup = str("rmcup");
+  c.smkx = str("smkx");
+  c.rmkx = str("rmkx");
+  c.clear = str("clear");
+  c.bel = str("bel");
+  if (c.bel.empty()) c.bel = "\a";
+  c.last_cell_safe = flag("xenl") || !flag("am");
+  return true;
+}
+
+void unload_caps() {
+  if (cur_term) del_curterm(cur_term);
+  cur_term = nullptr;
+}
+
+TermCaps ansi_caps(ColourDepth depth) {
+  TermCaps c;
+  c.cup_cols = cup_cols;
+  for (int row = 0; row < cup_rows; ++row)
+    for (int col = 0; col < cup_cols; ++col)
+      c.cup.push_back("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H");
+  c.sgr0 = "\x1b[m";
+  c.bold = "\x1b[1m";
+  c.blink = "\x1b[5m";
+  c.rev = "\x1b[7m";
+  c.depth = depth;
+  int n = depth == ColourDepth::sixteen ? 16 : depth == ColourDepth::eight ? 8 : 0;
+  for (int i = 0; i < n; ++i) {
+    c.setaf[static_cast<std::size_t>(i)] = "\x1b[" + std::to_string(i < 8 ? 30 + i : 90 + i - 8) + "m";
+    if (i < 8) c.setab[static_cast<std::size_t>(i)] = "\x1b[" + std::to_string(40 + i) + "m";
+  }
+  c.civis = "\x1b[?25l";
+  c.cnorm = "\x1b[?12l\x1b[?25h";
+  c.cvvis = "\x1b[?12;25h";
+  c.shape_normal = "\x1b[3 q";
+  c.shape_insert = "\x1b[1 q";
+  c.shape_reset = "\x1b[2 q";
+  c.smcup = "\x1b[?1049h";
+  c.rmcup = "\x1b[?1049l";
+  c.smkx = "\x1b[?1h\x1b=";
+  c.rmkx = "\x1b[?1l\x1b>";
+  c.clear = "\x1b[H\x1b[2J";
+  c.bel = "\a";
+  return c;
+}
+
+}  // namespace terminal

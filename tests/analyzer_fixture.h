@@ -1,0 +1,184 @@
+// tarivon's test fixture: a temporary working directory with a small configuration and databases,
+// a scripted platform that keeps the screen seen at each key, and golden-screen comparison.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "analyzer/tarivon.h"
+#include "tests/support/scripted_platform.h"
+#include "tests/support/screen_text.h"
+
+namespace tarivon_test {
+
+constexpr kit::Key marker = kit::keys::f1;  // a key no prompt takes: it only marks a moment
+
+// Keeps what the screen showed whenever a key was taken, and every animation frame.
+class Platform : public test::ScriptedPlatform {
+ public:
+  struct Seen {
+    kit::Key key;
+    kit::Screen screen;  // as presented when the key was taken
+    kit::Ticks at;
+  };
+  std::vector<Seen> seen;
+  std::vector<kit::Screen> animation;
+
+  std::optional<kit::Key> wait_key(kit::Ticks until) override {
+    std::optional<kit::Key> k = ScriptedPlatform::wait_key(until);
+    if (k) seen.push_back({*k, last_frame, now});
+    return k;
+  }
+  void frame_pause() override {
+    ScriptedPlatform::frame_pause();
+    animation.push_back(last_frame);
+  }
+  // The screen when the n-th marker (from 0) was pressed.
+  const Seen& marker_seen(int n = 0) const {
+    for (const Seen& s : seen)
+      if (s.key == marker && n-- == 0) return s;
+    throw std::runtime_error("marker not reached");
+  }
+  const kit::Screen& at_marker(int n = 0) const { return marker_seen(n).screen; }
+  // When the first key `k` was taken.
+  kit::Ticks taken_at(kit::Key k) const {
+    for (const Seen& s : seen)
+      if (s.key == k) return s.at;
+    throw std::runtime_error("key not taken");
+  }
+  // A key for a timed wait: it comes once the program sleeps in it, so the wait does not discard it.
+  Platform& in_wait(kit::Key k) {
+    at_next_wait().key(k);
+    return *this;
+  }
+  // Ends the splash and the database window at once; the keys after it reach the prefix prompt.
+  Platform& skip_start() { return in_wait(' ').in_wait(' '); }
+  Platform& enter_prefix(std::string_view digits) {
+    type(digits);
+    key(kit::keys::enter);
+    return *this;
+  }
+};
+
+// The rates of every band: first minute and each further minute, in cents, for "$$$", "$$", "$".
+struct BandRates {
+  float first[3];
+  float additional[3];
+};
+inline const BandRates test_rates[4] = {
+    {{25, 20, 15}, {10, 8, 5}},     // '*'
+    {{30, 24, 18}, {12, 10, 6}},    // 'B'
+    {{40, 32, 24}, {14, 11, 7}},    // 'C'
+    {{50, 40, 30}, {16, 13, 9}},    // 'D'
+};
+
+inline std::string record(std::string locale, std::string_view prefix, char band) {
+  locale.resize(23, ' ');
+  return locale + std::string(prefix) + band + "\r\n";
+}
+
+// The databases of the fixture. 344: 312 alone. 455: 708 and 815. 566: all three. 677: none.
+// 788: 708 with a band that has no rates. 231/232: localities of 20 and 21 characters in 312.
+inline std::string db708() {
+  return record("BRACKENFORD", "455", 'D') + record("ORVELLE", "566", 'C') + record("MARSH END", "788", 'x');
+}
+inline std::string db312() {
+  return record("KESTREL PARK", "344", 'B') + record("HALDEN CROSS", "566", 'B') +
+         record("TWENTY LETTERS NAMED", "231", 'C') + record("TWENTY ONE LETTERS AB", "232", 'C');
+}
+inline std::string db815() { return record("VARNE", "455", '*') + record("LOW TARRING", "566", '*'); }
+
+// A fresh working directory (PATH pointing at an empty directory inside it) for each test.
+class TarivonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_dir_ = std::filesystem::current_path();
+    if (const char* path = std::getenv("PATH")) previous_path_ = path;
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarivon-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::filesystem::create_directory(dir_ / "empty");
+    std::filesystem::current_path(dir_);
+    setenv("PATH", (dir_ / "empty").c_str(), 1);
+    write("AC708.TVF", db708());
+    write("AC312.TVF", db312());
+    write("AC815.TVF", db815());
+    write_config({"AC312.TVF", "AC708.TVF", "AC815.TVF"});
+  }
+  void TearDown() override {
+    setenv("PATH", previous_path_.c_str(), 1);
+    std::error_code ec;
+    std::filesystem::current_path(previous_dir_, ec);
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  static void write(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  // Database names in the file's order 312, 708, 815, then the rates band by band.
+  static void write_config(const std::vector<std::string>& names, const std::string& file = "TARIVON.CFG") {
+    std::string text;
+    const char* areas[3] = {"312", "708", "815"};
+    for (int i = 0; i < 3; ++i) text += std::string(areas[i]) + " database=" + names[static_cast<std::size_t>(i)] + "\r\n";
+    for (const BandRates& band : test_rates) {
+      for (float r : band.first) text += "first minute=" + std::to_string(r) + "\r\n";
+      for (float r : band.additional) text += "each further minute=" + std::to_string(r) + "\r\n";
+    }
+    write(file, text);
+  }
+
+  // Runs the whole program; `prepare` may change the fresh state first (the memory limit, say).
+  int run(std::vector<std::string_view> args = {"tarivon"}, const std::function<void(analyzer::Tarivon&)>& prepare = {}) {
+    state_ = std::make_unique<analyzer::Tarivon>(p);
+    if (prepare) prepare(*state_);
+    return analyzer::run_tarivon(*state_, args);
+  }
+  analyzer::Tarivon& state() { return *state_; }
+  const kit::Screen& screen() { return state_->kit.screen; }
+
+  Platform p;
+  std::filesystem::path dir_;
+
+ private:
+  std::filesystem::path previous_dir_;
+  std::string previous_path_;
+  std::unique_ptr<analyzer::Tarivon> state_;
+};
+
+// The attributes of the system, one letter each.
+inline const test::Legend legend = {
+    {0x17, 'W'}, {0x08, 's'}, {0x0F, '.'}, {0x30, 'b'}, {0x4F, 'K'}, {0x47, 'N'},
+    {0x03, 'f'}, {0x07, 'g'}, {0x1F, 'S'}, {0x70, 'r'}, {0x00, '0'},
+};
+
+// The screen as golden text: 25 lines of characters, a separator, 25 lines of attribute letters.
+inline std::string golden_view(const kit::Screen& s) {
+  return test::screen_text(s) + "--\n" + test::attr_map(s, legend);
+}
+
+// Compares with tests/golden/<name>.txt; TARIVON_UPDATE_GOLDEN=1 writes the file instead.
+inline void expect_golden(const kit::Screen& s, const std::string& name) {
+  const std::filesystem::path file = std::filesystem::path(TARIVON_GOLDEN_DIR) / (name + ".txt");
+  const std::string actual = golden_view(s);
+  if (std::getenv("TARIVON_UPDATE_GOLDEN")) {
+    std::ofstream(file, std::ios::binary) << actual;
+    return;
+  }
+  std::ifstream in(file, std::ios::binary);
+  ASSERT_TRUE(in) << "no golden screen " << file;
+  const std::string expected{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(actual, expected) << "golden screen " << name;
+}
+
+}  // namespace tarivon_test

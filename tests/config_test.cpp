@@ -1,0 +1,173 @@
+// TARIVON.CFG: finding it, the 27 lines of label '=' value, the rate table, and the database check.
+#include "analyzer/config.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/common_fixture.h"
+
+namespace {
+
+using analyzer::Configuration;
+using common_test::ScratchDir;
+
+// 27 lines; rate line n carries the value n + 0.5, so every rate shows where it landed.
+std::vector<std::string> numbered_lines() {
+  std::vector<std::string> lines = {"Area 312 database=DB312", "Area 708 database=DB708", "Area 815 database=DB815"};
+  for (int n = 4; n <= 27; ++n) lines.push_back("Rate line " + std::to_string(n) + "=" + std::to_string(n) + ".5");
+  return lines;
+}
+
+std::string join(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+Configuration read_text(const std::string& bytes) {
+  ScratchDir::write("cfg.txt", bytes);
+  auto in = common::DosTextIn::open("cfg.txt");
+  if (!in) throw std::runtime_error("cannot reopen the test file");
+  return analyzer::read_configuration(std::move(*in));
+}
+
+TEST(ReadConfiguration, FillsNamesAndRatesInFileOrder) {
+  ScratchDir dir;
+  Configuration c = read_text(join(numbered_lines()));
+  EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"DB312", "DB708", "DB815"}));
+  for (int band = 0; band < 4; ++band)
+    for (int period = 0; period < 3; ++period) {
+      int first_line = 4 + band * 6 + period;
+      EXPECT_EQ(c.rates.first_minute[period][band], first_line + 0.5f) << "band " << band << " period " << period;
+      EXPECT_EQ(c.rates.additional_minute[period][band], first_line + 3.5f) << "band " << band << " period " << period;
+    }
+}
+
+TEST(ReadConfiguration, ValueIsTakenFromBehindEachLinesFirstEquals) {
+  ScratchDir dir;
+  std::vector<std::string> lines = numbered_lines();
+  lines[0] = "=   AC312.TVF";          // no label; blanks before the name go
+  lines[1] = "a much longer label of the 708 database = \tB C  ";  // a tab and trailing blanks stay
+  lines[2] = "815=x=y";               // only the first '=' divides
+  lines[3] = "=12.5 cents";            // the number, not what follows it
+  lines[4] = "no equals sign 99";      // no value: the rate stays 0
+  Configuration c = read_text(join(lines));
+  EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"AC312.TVF", "\tB C  ", "x=y"}));
+  EXPECT_EQ(c.rates.first_minute[0][0], 12.5f);
+  EXPECT_EQ(c.rates.first_minute[1][0], 0.0f);
+  EXPECT_EQ(c.rates.first_minute[2][0], 6.5f);
+}
+
+TEST(ReadConfiguration, LongLineSpillsIntoTheNext) {
+  ScratchDir dir;
+  std::vector<std::string> lines = numbered_lines();
+  // 79 characters make one line; the rest of this line is read as line 5 ("=42").
+  lines[3] = "=1" + std::string(77, ' ') + "=42";
+  lines.pop_back();
+  Configuration c = read_text(join(lines));
+  EXPECT_EQ(c.rates.first_minute[0][0], 1.0f);
+  EXPECT_EQ(c.rates.first_minute[1][0], 42.0f);
+  EXPECT_EQ(c.rates.first_minute[2][0], 5.5f);  // every later line one place down
+}
+
+TEST(ReadConfiguration, ShortFileLeavesMissingLinesEmptyInsteadOfRepeatingTheLast) {
+  ScratchDir dir;
+  std::vector<std::string> lines = numbered_lines();
+  lines.resize(5);
+  Configuration c = read_text(join(lines) + "\x1a" + join(numbered_lines()));  // nothing behind Ctrl-Z
+  EXPECT_EQ(c.rates.first_minute[0][0], 4.5f);
+  EXPECT_EQ(c.rates.first_minute[1][0], 5.5f);
+  EXPECT_EQ(c.rates.first_minute[2][0], 0.0f);
+  EXPECT_EQ(c.rates.additional_minute[2][3], 0.0f);
+
+  Configuration empty = read_text("");
+  EXPECT_EQ(empty.database_names, (std::array<std::string, 3>{}));
+  EXPECT_EQ(empty.rates.first_minute[0][0], 0.0f);
+
+  Configuration two = read_text("=ONE\r\n=TWO");  // last line without its line end
+  EXPECT_EQ(two.database_names, (std::array<std::string, 3>{"ONE", "TWO", ""}));
+}
+
+TEST(ReadConfiguration, HugeFileReadsOnlyItsFirstLines) {
+  ScratchDir dir;
+  std::string line = std::string(199, '=') + "\n";
+  std::string bytes;
+  for (int i = 0; i < 10000; ++i) bytes += line;
+  Configuration c = read_text(bytes);
+  EXPECT_EQ(c.database_names[0], std::string(78, '='));
+  EXPECT_EQ(c.rates.first_minute[0][0], 0.0f);
+}
+
+TEST(ParseRate, ReadsADecimalNumberOrNothing) {
+  struct Case {
+    const char* text;
+    std::optional<float> rate;
+  };
+  const Case cases[] = {
+      {"12", 12.0f},       {"12.5", 12.5f},  {"  \t7.25\r\n", 7.25f}, {"+3", 3.0f},    {"-3", -3.0f},
+      {".5", 0.5f},        {"5.", 5.0f},     {"1e2", 100.0f},         {"2E-1x", 0.2f}, {"0.1", 0.1f},
+      {"0x10", 0.0f},      {"1e", 1.0f},     {"", std::nullopt},      {"abc", std::nullopt},
+      {"nan", std::nullopt}, {"NaN", std::nullopt}, {"inf", std::nullopt}, {"-infinity", std::nullopt},
+      {"1e999", std::nullopt}, {"1e39", std::nullopt}, {"+-5", std::nullopt}, {".", std::nullopt},
+      {"- 5", std::nullopt}, {"\n5", 5.0f},
+  };
+  for (const Case& c : cases) EXPECT_EQ(analyzer::parse_rate(c.text), c.rate) << '"' << c.text << '"';
+}
+
+TEST(ReadConfiguration, RateThatIsNoFiniteNumberStaysZero) {
+  ScratchDir dir;
+  std::vector<std::string> lines = numbered_lines();
+  lines[3] = "=nan";
+  lines[4] = "=1e999";
+  lines[5] = std::string("=\0" "5", 3);  // the line ends at its NUL
+  Configuration c = read_text(join(lines));
+  EXPECT_EQ(c.rates.first_minute[0][0], 0.0f);
+  EXPECT_EQ(c.rates.first_minute[1][0], 0.0f);
+  EXPECT_EQ(c.rates.first_minute[2][0], 0.0f);
+  EXPECT_EQ(c.rates.additional_minute[0][0], 7.5f);
+}
+
+TEST(OpenConfiguration, FindsTheFileHereThenInPath) {
+  ScratchDir dir;
+  setenv("PATH", (dir.path() / "etc").c_str(), 1);
+  EXPECT_FALSE(analyzer::open_configuration());
+  std::filesystem::create_directory("TARIVON.CFG");  // a directory of that name is no configuration
+  EXPECT_FALSE(analyzer::open_configuration());
+  ScratchDir::write("etc/tarivon.cfg", join(numbered_lines()));
+  auto in = analyzer::open_configuration();
+  ASSERT_TRUE(in);
+  EXPECT_EQ(analyzer::read_configuration(std::move(*in)).database_names[2], "DB815");
+  EXPECT_EQ(analyzer::config_missing_message, "\nCould not find TARIVON.CFG configuration file!\n");
+}
+
+TEST(CheckDatabases, EmptiesEachNameThatCannotBeOpened) {
+  ScratchDir dir;
+  setenv("PATH", (dir.path() / "lib").c_str(), 1);
+  ScratchDir::write("here.tvf", "");
+  ScratchDir::write("lib/there.tvf", "");
+  std::filesystem::create_directory("dir.tvf");
+  Configuration c;
+  c.database_names = {"here.tvf", "absent.tvf", "there.tvf"};
+  analyzer::check_databases(c);
+  EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"here.tvf", "", "there.tvf"}));  // as configured
+
+  c.database_names = {"dir.tvf", "", "HERE.TVF"};
+  analyzer::check_databases(c);
+  EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"", "", "HERE.TVF"}));
+
+  if (geteuid() != 0) {  // root opens any file
+    ScratchDir::write("locked.tvf", "");
+    chmod("locked.tvf", 0);
+    c.database_names = {"locked.tvf", "here.tvf", "here.tvf"};
+    analyzer::check_databases(c);
+    EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"", "here.tvf", "here.tvf"}));
+  }
+}
+
+}  // namespace

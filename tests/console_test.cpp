@@ -1,0 +1,224 @@
+// The raw console: key decoding with its timing, the output encoding, and the console on pipes and a pty.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console/key_decoder.h"
+#include "platform/console/raw_console.h"
+#include "platform/console/text_encoding.h"
+
+namespace {
+
+using console::ByteSource;
+using console::milliseconds;
+
+// Bytes as a terminal sends them, with pauses between them.
+struct Step {
+  int byte = -1;
+  int pause_ms = 0;
+};
+using Script = std::vector<Step>;
+
+Script operator+(Script a, const Script& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+Script bytes(std::string_view s) {
+  Script out;
+  for (unsigned char c : s) out.push_back({c, 0});
+  return out;
+}
+Script pause(int ms) { return {{-1, ms}}; }
+
+class ScriptedBytes : public ByteSource {
+ public:
+  explicit ScriptedBytes(Script s) : steps_(std::move(s)) {}
+  int next(std::optional<milliseconds> wait) override {
+    while (pos_ < steps_.size() && steps_[pos_].byte < 0) {
+      Step& p = steps_[pos_];
+      if (wait && p.pause_ms > wait->count()) {
+        p.pause_ms -= static_cast<int>(wait->count());
+        return no_byte;
+      }
+      ++pos_;  // the pause ends within the wait
+    }
+    return pos_ < steps_.size() ? steps_[pos_++].byte : ended;
+  }
+
+ private:
+  Script steps_;
+  std::size_t pos_ = 0;
+};
+
+std::vector<int> decode(const Script& script, bool utf8 = true) {
+  ScriptedBytes source(script);
+  console::KeyDecoder decoder;
+  decoder.utf8 = utf8;
+  std::vector<int> keys;
+  for (int k = 0; k >= 0 && keys.size() < 20;) keys.push_back(k = decoder.next_key(source));
+  return keys;
+}
+
+struct KeyCase {
+  const char* what;
+  Script script;
+  std::vector<int> keys;  // ending with the -1 of the end of input
+};
+
+TEST(KeyDecoder, TurnsTerminalBytesIntoKeys) {
+  const std::vector<KeyCase> cases = {
+      {"printable", bytes("a1 "), {'a', '1', ' ', -1}},
+      {"CR is Enter, LF stays", bytes("\r\n"), {13, 10, -1}},
+      {"DEL and ^H are Backspace", bytes("\x7f\x08"), {8, 8, -1}},
+      {"lone ESC then the end", bytes("\x1b"), {27, -1}},
+      {"ESC, a pause past the wait, a letter", bytes("\x1b") + pause(26) + bytes("a"), {27, 'a', -1}},
+      {"sequence bytes a little late", bytes("\x1b") + pause(24) + bytes("[A"), {0, -1}},
+      {"two Escapes", bytes("\x1b\x1b"), {27, 27, -1}},
+      {"cursor up", bytes("\x1b[Ax"), {0, 'x', -1}},
+      {"F5 with parameters", bytes("\x1b[15~"), {0, -1}},
+      {"Ctrl-Right", bytes("\x1b[1;5C"), {0, -1}},
+      {"F1 as SS3", bytes("\x1bOP"), {0, -1}},
+      {"Linux console F1", bytes("\x1b[[Ab"), {0, 'b', -1}},
+      {"Alt-x", bytes("\x1bx"), {0, -1}},
+      {"Alt with a UTF-8 character", bytes("\x1b\xc3\xa9z"), {0, 'z', -1}},
+      {"broken sequence is one key, what follows kept", bytes("\x1b[1\rq"), {0, 13, 'q', -1}},
+      {"UTF-8 e acute is CP437 0x82", bytes("\xc3\xa9"), {0x82, -1}},
+      {"UTF-8 light shade", bytes("\xe2\x96\x91"), {0xB0, -1}},
+      {"UTF-8 smiley is code 1", bytes("\xe2\x98\xba"), {1, -1}},
+      {"character CP437 lacks is code 0", bytes("\xe2\x82\xac" "a"), {0, 'a', -1}},
+      {"emoji is code 0", bytes("\xf0\x9f\x98\x80"), {0, -1}},
+      {"truncated UTF-8 keeps the next key", bytes("\xc3" "a"), {0, 'a', -1}},
+      {"truncated UTF-8 at the end", bytes("\xc3"), {0, -1}},
+      {"overlong and stray bytes", bytes("\xc0\xaf"), {0, 0, -1}},
+  };
+  for (const KeyCase& c : cases) EXPECT_EQ(decode(c.script), c.keys) << c.what;
+}
+
+TEST(KeyDecoder, WithoutUtf8HighBytesAreKeysAsTheyStand) {
+  EXPECT_EQ(decode(bytes("\xe9\x82"), false), (std::vector<int>{0xE9, 0x82, -1}));
+}
+
+TEST(TextEncoding, ControlsStayAndOtherBytesBecomeTheirGlyphs) {
+  struct Case {
+    std::string cp437;
+    bool utf8;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"Ab\n\t\b \b\a\r", true, "Ab\n\t\b \b\a\r"},
+      {"\x82\xb0\x9b", true, "\xc3\xa9\xe2\x96\x91\xc2\xa2"},
+      {std::string("\x01\x1b\x7f\0", 4), true, "\xe2\x98\xba\xe2\x86\x90\xe2\x8c\x82 "},
+      {"\x82\x1b\x0e\x7fok", false, "\x82???ok"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(console::terminal_text(c.cp437, c.utf8), c.out);
+}
+
+TEST(TextEncoding, LocaleDecidesUtf8FirstSetVariableWinning) {
+  EXPECT_TRUE(console::locale_is_utf8(nullptr, nullptr, nullptr));
+  EXPECT_TRUE(console::locale_is_utf8(nullptr, nullptr, "C"));
+  EXPECT_TRUE(console::locale_is_utf8("", "C.utf8", "de_DE.ISO-8859-1"));
+  EXPECT_TRUE(console::locale_is_utf8("en_US.UTF-8", nullptr, "de_DE.ISO-8859-1"));
+  EXPECT_FALSE(console::locale_is_utf8(nullptr, nullptr, "de_DE.ISO-8859-1"));
+  EXPECT_FALSE(console::locale_is_utf8(nullptr, "en_US", "C.UTF-8"));
+}
+
+std::string read_all(int fd) {
+  std::string out;
+  char buf[256];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  return out;
+}
+
+TEST(RawConsole, OffATerminalBytesAreKeysAsTheyStandAndTheEndIsMinusOne) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(write(in[1], "a\x1b[A\x7f\xc3\xa9", 7), 7);
+  close(in[1]);
+  {
+    console::RawConsole c(in[0], out[1], true);
+    EXPECT_FALSE(c.on_terminal());
+    std::vector<int> keys;
+    for (int i = 0; i < 9; ++i) keys.push_back(c.read_key());
+    EXPECT_EQ(keys, (std::vector<int>{'a', 27, '[', 'A', 0x7F, 0xC3, 0xA9, -1, -1}));
+    c.write("Z\x82\n");
+  }
+  close(out[1]);
+  EXPECT_EQ(read_all(out[0]), "Z\xc3\xa9\n");
+  close(in[0]);
+  close(out[0]);
+}
+
+struct Pty {
+  int master = -1, slave = -1;
+  Pty() {
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+  }
+  ~Pty() {
+    close(master);
+    close(slave);
+  }
+  termios modes() const {
+    termios t{};
+    tcgetattr(slave, &t);
+    return t;
+  }
+  std::string output(int wait_ms = 200) const {
+    std::string out;
+    pollfd p{master, POLLIN, 0};
+    char buf[256];
+    while (poll(&p, 1, wait_ms) > 0) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+      wait_ms = 20;
+    }
+    return out;
+  }
+};
+
+TEST(RawConsole, OnATerminalTakesSingleKeysWithoutEchoAndGivesTheModesBack) {
+  Pty pty;
+  const termios before = pty.modes();
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  {
+    console::RawConsole c(pty.slave, pty.slave, true);
+    ASSERT_TRUE(c.on_terminal());
+    termios raw = pty.modes();
+    EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO));
+    EXPECT_FALSE(raw.c_iflag & ICRNL);
+    EXPECT_TRUE(raw.c_lflag & ISIG);
+    ASSERT_EQ(write(pty.master, "x\r\x1b[B\xc3\xa9", 7), 7);
+    EXPECT_EQ(c.read_key(), 'x');
+    EXPECT_EQ(c.read_key(), 13);
+    EXPECT_EQ(c.read_key(), 0);
+    EXPECT_EQ(c.read_key(), 0x82);
+    EXPECT_EQ(pty.output(50), "");  // nothing echoed by the terminal
+    c.write("\x82\n");
+    EXPECT_EQ(pty.output(), "\xc3\xa9\r\n");
+    ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
+    EXPECT_EQ(c.read_key(), 27);  // a lone ESC, once the wait is over
+  }
+  termios after = pty.modes();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST(RawConsole, AHungUpTerminalIsTheEndOfInput) {
+  Pty pty;
+  console::RawConsole c(pty.slave, pty.slave, true);
+  close(pty.master);
+  pty.master = -1;
+  EXPECT_EQ(c.read_key(), -1);
+  EXPECT_EQ(c.read_key(), -1);
+}
+
+}  // namespace

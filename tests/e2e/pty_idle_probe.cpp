@@ -1,0 +1,105 @@
+// Runs a program in a pseudo-terminal, leaves it waiting, and measures its CPU time and terminal output.
+// Usage: pty_idle_probe [--seconds N] [--cwd DIR] [--term TERM] [--key BYTES]... [--max-cpu PERCENT]
+//                       [--max-bytes PER_SECOND] -- PROGRAM [ARGS...]
+// Each --key is typed one second after the start or the key before (to pass start-up screens). Exit code
+// 0 within both limits, 1 over one, 2 when the program could not be measured.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// CPU time of a process in seconds, from the scheduler's nanoseconds where the kernel keeps them, else
+// from user plus system time in clock ticks; negative when it is gone.
+double cpu_seconds(pid_t pid) {
+  std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+  unsigned long long ns = 0;
+  if (sched >> ns) return static_cast<double>(ns) / 1e9;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {  // fields 14 and 15: utime, stime
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double seconds = 10, max_cpu = 1, max_bytes = 32;
+  e2e::PtyOptions o;
+  std::string term = "xterm-256color";
+  std::vector<std::string> keys;
+  int i = 1;
+  for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    std::string a = argv[i];
+    const char* v = i + 1 < argc ? argv[i + 1] : "";
+    if (a == "--seconds")
+      seconds = std::atof(v);
+    else if (a == "--cwd")
+      o.cwd = v;
+    else if (a == "--term")
+      term = v;
+    else if (a == "--key")
+      keys.emplace_back(v);
+    else if (a == "--max-cpu")
+      max_cpu = std::atof(v);
+    else if (a == "--max-bytes")
+      max_bytes = std::atof(v);
+    else {
+      std::fprintf(stderr, "pty_idle_probe: unknown option %s\n", a.c_str());
+      return 2;
+    }
+    ++i;
+  }
+  for (++i; i < argc; ++i) o.argv.emplace_back(argv[i]);
+  if (o.argv.empty()) {
+    std::fprintf(stderr, "pty_idle_probe: no program given after --\n");
+    return 2;
+  }
+  o.env = {"TERM=" + term, "LINES", "COLUMNS"};
+  e2e::PtySession pty(o);
+  for (const std::string& k : keys) {
+    pty.drain_for(1000ms);
+    pty.send(k);
+  }
+  pty.drain_for(1000ms);  // settled at its prompt
+  double cpu_before = cpu_seconds(pty.pid());
+  std::size_t bytes_before = pty.output().size();
+  pty.drain_for(std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
+  double cpu_after = cpu_seconds(pty.pid());
+  std::size_t bytes = pty.output().size() - bytes_before;
+  bool ended_early = pty.eof();
+  pty.send("\x1b");
+  auto status = pty.wait_exit(3000ms);
+  if (cpu_before < 0 || cpu_after < 0 || ended_early) {
+    std::fprintf(stderr, "pty_idle_probe: %s ended before it was measured\n", o.argv[0].c_str());
+    return 2;
+  }
+  double cpu_percent = (cpu_after - cpu_before) / seconds * 100;
+  double per_second = static_cast<double>(bytes) / seconds;
+  std::printf(
+      "%s idle for %.0f s: CPU %.2f%% of one core (limit %.1f%%), terminal output %.1f bytes/s (limit "
+      "%.0f)\n",
+      o.argv[0].c_str(), seconds, cpu_percent, max_cpu, per_second, max_bytes);
+  std::printf("cpu_percent=%.2f bytes_per_second=%.1f exit=%s\n", cpu_percent, per_second,
+              status ? e2e::describe(*status).c_str() : "none");
+  return cpu_percent <= max_cpu && per_second <= max_bytes ? 0 : 1;
+}

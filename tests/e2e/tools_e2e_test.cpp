@@ -1,0 +1,169 @@
+// tventry and tvband in a real pseudo-terminal: whole sessions, the files they leave, and the
+// terminal given back on every way out.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/pty_session.h"
+#include "tests/tools_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::ExitStatus;
+using e2e::milliseconds;
+using e2e::PtySession;
+using test_support::disk_record;
+using test_support::read_file;
+using test_support::write_file;
+
+constexpr milliseconds patience{5000};
+
+class ToolsInPty : public ::testing::Test {
+ protected:
+  std::unique_ptr<PtySession> start(const char* program) {
+    e2e::PtyOptions o;
+    o.argv = {program};
+    o.env = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL", "LC_CTYPE"};
+    o.cwd = dir.path().string();
+    return std::make_unique<PtySession>(o);
+  }
+  // Waits for the text, then types the keys.
+  static void answer(PtySession& s, std::string_view prompt, std::string_view keys) {
+    ASSERT_TRUE(s.wait_for_text(prompt, patience)) << "waiting for " << prompt << " in:\n" << s.output();
+    s.send(keys);
+  }
+  // The prompt must be new: counts how often it has been shown so far.
+  static void answer_nth(PtySession& s, std::string_view prompt, int nth, std::string_view keys) {
+    auto count = [&] {
+      int n = 0;
+      for (auto at = s.output().find(prompt); at != std::string::npos; at = s.output().find(prompt, at + 1)) ++n;
+      return n;
+    };
+    ASSERT_TRUE(s.wait_until([&] { return count() >= nth; }, patience)) << s.output();
+    s.send(keys);
+  }
+  static ExitStatus finish(PtySession& s) {
+    auto st = s.wait_exit(patience);
+    EXPECT_TRUE(st) << s.output();
+    // The terminal is back in its normal modes: lines, echo, CR made newline.
+    termios t{};
+    EXPECT_EQ(tcgetattr(s.master_fd(), &t), 0);
+    EXPECT_TRUE(t.c_lflag & ICANON);
+    EXPECT_TRUE(t.c_lflag & ECHO);
+    EXPECT_TRUE(t.c_iflag & ICRNL);
+    return st.value_or(ExitStatus{});
+  }
+  test_support::TempWorkDir dir;
+};
+
+constexpr ExitStatus exit_code(int code) { return {true, code, 0}; }
+
+TEST_F(ToolsInPty, TventrySessionInLowerCaseWritesTheExactBytes) {
+  auto s = start(TVENTRY_PATH);
+  answer(*s, "Enter the output file name: ", "db\r");
+  answer_nth(*s, "Enter the prefix: ", 1, "271\r");
+  answer_nth(*s, "Enter the locale: ", 1, "brackenford\r");
+  answer_nth(*s, "Enter the band [*,B,C,D]: ", 1, "c\r");
+  answer_nth(*s, "Enter the prefix: ", 2, "344\r");
+  answer_nth(*s, "Enter the locale: ", 2, "east side\r");
+  answer_nth(*s, "Enter the band [*,B,C,D]: ", 2, "*\r");
+  answer_nth(*s, "Enter the prefix: ", 3, "\x1b");
+  EXPECT_EQ(finish(*s), exit_code(0));
+  EXPECT_EQ(read_file(dir.path() / "db"),
+            disk_record("BRACKENFORD", "271", 'C') + disk_record("EAST SIDE", "344", '*'));
+  EXPECT_NE(s->output().find("Enter the locale: brackenford\r\n"), std::string::npos) << s->output();
+}
+
+TEST_F(ToolsInPty, TventryAppendsAndTakesCursorKeysDelAndUtf8AsKeys) {
+  const std::string old = disk_record("OLD TOWN", "200", 'D');
+  write_file(dir.path() / "db", old);
+  auto s = start(TVENTRY_PATH);
+  answer(*s, "Enter the output file name: ", "db\r");
+  // A cursor key is one key without a character, not Escape and letters; DEL erases.
+  answer_nth(*s, "Enter the prefix: ", 1, "\x1b[A\x1bOP" "12\x7f" "45\r");
+  answer_nth(*s, "Enter the locale: ", 1, "caf\xc3\xa9\xe2\x82\xac\r");  // the euro sign: no CP437 byte
+  answer_nth(*s, "Enter the band [*,B,C,D]: ", 1, "b\r");
+  answer_nth(*s, "Enter the prefix: ", 2, "\x1b");
+  EXPECT_EQ(finish(*s), exit_code(0));
+  EXPECT_EQ(read_file(dir.path() / "db"), old + disk_record("CAF\x82", "145", 'B'));
+  EXPECT_NE(s->output().find("Enter the locale: caf\xc3\xa9\r\n"), std::string::npos) << s->output();
+}
+
+TEST_F(ToolsInPty, TventryEscapeAtFirstPrefixLeavesAnEmptyFile) {
+  auto s = start(TVENTRY_PATH);
+  answer(*s, "Enter the output file name: ", "db\r");
+  answer(*s, "Enter the prefix: ", "\x1b");
+  EXPECT_EQ(finish(*s), exit_code(0));
+  EXPECT_TRUE(fs::exists(dir.path() / "db"));
+  EXPECT_EQ(fs::file_size(dir.path() / "db"), 0u);
+}
+
+TEST_F(ToolsInPty, TventryKilledMidRecordKeepsEveryCompletedRecordAndTheTerminal) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    fs::remove(dir.path() / "db");
+    auto s = start(TVENTRY_PATH);
+    answer(*s, "Enter the output file name: ", "db\r");
+    answer_nth(*s, "Enter the prefix: ", 1, "201\r");
+    answer_nth(*s, "Enter the locale: ", 1, "done\r");
+    answer_nth(*s, "Enter the band [*,B,C,D]: ", 1, "d\r");
+    answer_nth(*s, "Enter the prefix: ", 2, "202\r");
+    answer_nth(*s, "Enter the locale: ", 2, "half\r");
+    ASSERT_TRUE(s->wait_until([&] { return s->output().ends_with("Enter the band [*,B,C,D]: "); }, patience));
+    s->kill(sig);
+    EXPECT_EQ(finish(*s), (ExitStatus{false, 0, sig}));
+    EXPECT_EQ(read_file(dir.path() / "db"), disk_record("DONE", "201", 'D'));
+  }
+}
+
+TEST_F(ToolsInPty, CtrlCEndsTheProgramAndGivesTheTerminalBack) {
+  auto s = start(TVENTRY_PATH);
+  answer(*s, "Enter the output file name: ", "\x03");
+  EXPECT_EQ(finish(*s), (ExitStatus{false, 0, SIGINT}));
+}
+
+std::string alder_birch_source() {
+  return disk_record("ALDER", "201", 'C') + disk_record("ALDER", "202", 'C') + disk_record("BIRCH", "203", 'C') +
+         disk_record("ALDER", "204", 'C') + disk_record("CAF\x90", "205", 'C');
+}
+
+TEST_F(ToolsInPty, TvbandAsksPerLocalityAndEscapeAtTheFifthRecordKeepsFour) {
+  write_file(dir.path() / "src.tvf", alder_birch_source());
+  auto s = start(TVBAND_PATH);
+  answer(*s, "(.TVF assumed): ", "src\r");
+  answer(*s, "Enter output filename without extension (.TVF assumed): ", "dst\r");
+  answer_nth(*s, "\tBand (*,B,C,D) = ", 1, "xb");
+  answer_nth(*s, "\tBand (*,B,C,D) = ", 2, "C");
+  answer_nth(*s, "\tBand (*,B,C,D) = ", 3, "*");
+  // The fifth record's locality goes out in UTF-8.
+  answer(*s, "205\tCAF\xc3\x89", "\x1b");
+  EXPECT_EQ(finish(*s), exit_code(0));
+  EXPECT_EQ(read_file(dir.path() / "dst.tvf"), disk_record("ALDER", "201", 'B') + disk_record("ALDER", "202", 'B') +
+                                                   disk_record("BIRCH", "203", 'C') + disk_record("ALDER", "204", '*'));
+  EXPECT_NE(s->output().find("201\tALDER                  \tBand (*,B,C,D) = B\r\n203"), std::string::npos)
+      << s->output();
+}
+
+TEST_F(ToolsInPty, TvbandRefusesAMissingSourceAndTheSameFileTwice) {
+  write_file(dir.path() / "src.tvf", alder_birch_source());
+  {
+    auto s = start(TVBAND_PATH);
+    answer(*s, "(.TVF assumed): ", "nosuch\r");
+    EXPECT_EQ(finish(*s), exit_code(1));
+    EXPECT_NE(s->output().find("Could not open file name nosuch.tvf!"), std::string::npos) << s->output();
+  }
+  {
+    auto s = start(TVBAND_PATH);
+    answer(*s, "(.TVF assumed): ", "src\r");
+    answer(*s, "Enter output filename", "src\r");
+    EXPECT_EQ(finish(*s), exit_code(1));
+    EXPECT_NE(s->output().find("src.tvf is the input file!"), std::string::npos) << s->output();
+    EXPECT_EQ(read_file(dir.path() / "src.tvf"), alder_birch_source());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// The data-file lookup: the name as given, then PATH in order; file names in any case; regular files only.
+#include "common/locate_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/common_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using common::locate_file;
+using common_test::ScratchDir;
+
+// The lookup's answer as a path relative to the scratch directory, or "-" for nothing.
+std::string found(const ScratchDir& dir, std::string_view name, const std::string& path_env) {
+  std::optional<fs::path> p = locate_file(name, path_env.c_str());
+  if (!p) return "-";
+  return fs::relative(fs::absolute(*p), dir.path()).string();
+}
+
+TEST(LocateFile, NameAsGivenComesBeforePathAndPathGoesInOrder) {
+  ScratchDir dir;
+  for (const char* f : {"here.cfg", "one/both.cfg", "two/both.cfg", "two/two.cfg", "one/here.cfg"})
+    ScratchDir::write(f, "x");
+  std::string path = (dir.path() / "one").string() + ":" + (dir.path() / "two").string();
+  EXPECT_EQ(found(dir, "here.cfg", path), "here.cfg");
+  EXPECT_EQ(found(dir, "both.cfg", path), "one/both.cfg");
+  EXPECT_EQ(found(dir, "two.cfg", path), "two/two.cfg");
+  // The name's own directory part gives way to each PATH directory.
+  EXPECT_EQ(found(dir, "nowhere/two.cfg", path), "two/two.cfg");
+  EXPECT_EQ(found(dir, (dir.path() / "nowhere/two.cfg").string(), path), "two/two.cfg");
+  EXPECT_EQ(found(dir, "absent.cfg", path), "-");
+}
+
+TEST(LocateFile, FileNameMatchesInAnyCaseExactNameFirst) {
+  ScratchDir dir;
+  ScratchDir::write("tarivon.cfg", "x");
+  ScratchDir::write("sub/Ac312.Tvf", "x");
+  ScratchDir::write("both/DB.TVF", "x");
+  ScratchDir::write("both/db.tvf", "x");
+  std::string path = (dir.path() / "sub").string();
+  EXPECT_EQ(found(dir, "TARIVON.CFG", ""), "tarivon.cfg");
+  EXPECT_EQ(found(dir, "AC312.TVF", path), "sub/Ac312.Tvf");
+  EXPECT_EQ(found(dir, "both/db.tvf", ""), "both/db.tvf");
+  EXPECT_EQ(found(dir, "both/Db.tvf", ""), "both/DB.TVF");  // of two case variants, the one sorting first
+  EXPECT_EQ(found(dir, "SUB/ac312.tvf", ""), "-");           // the directory part keeps its case
+}
+
+TEST(LocateFile, OnlyRegularFilesCount) {
+  ScratchDir dir;
+  fs::create_directories("db.tvf");
+  fs::create_directories("other/DATA.TVF");
+  ScratchDir::write("lib/db.tvf", "x");
+  ScratchDir::write("lib/data.tvf", "x");
+  std::string path = (dir.path() / "lib").string();
+  EXPECT_EQ(found(dir, "db.tvf", path), "lib/db.tvf");
+  EXPECT_EQ(found(dir, "other/data.tvf", path), "lib/data.tvf");
+}
+
+TEST(LocateFile, NamesThatNameNoSingleFileGiveNothing) {
+  ScratchDir dir;
+  ScratchDir::write("a.cfg", "x");
+  ScratchDir::write("sub/a.cfg", "x");
+  for (const char* name : {"", "sub/", "/", ".", "..", "*.cfg", "a.cf?", "sub/*"})
+    EXPECT_EQ(found(dir, name, (dir.path() / "sub").string()), "-") << '"' << name << '"';
+}
+
+// An empty PATH entry must not stand for the working directory: "sub/a.cfg" is not "./a.cfg".
+TEST(LocateFile, EmptyPathAndEmptyEntriesFindNothingByAccident) {
+  ScratchDir dir;
+  ScratchDir::write("a.cfg", "x");
+  ScratchDir::write("lib/b.cfg", "x");
+  std::string lib = (dir.path() / "lib").string();
+  for (std::string path : {std::string(""), std::string(":"), std::string("::"), ":" + lib + ":", lib + "::"}) {
+    EXPECT_EQ(found(dir, "sub/a.cfg", path), "-") << "PATH=" << path;
+    EXPECT_EQ(found(dir, "a.cfg", path), "a.cfg") << "PATH=" << path;
+  }
+  EXPECT_EQ(found(dir, "b.cfg", ":" + lib + ":"), "lib/b.cfg");
+  EXPECT_FALSE(locate_file("sub/a.cfg", nullptr));
+}
+
+TEST(LocateFile, ReadsPathFromTheEnvironment) {
+  ScratchDir dir;
+  ScratchDir::write("lib/b.cfg", "x");
+  setenv("PATH", (dir.path() / "lib").c_str(), 1);
+  EXPECT_TRUE(locate_file("b.cfg"));
+  unsetenv("PATH");
+  EXPECT_FALSE(locate_file("b.cfg"));
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The prefix database: text-mode reading, records taken by count, the writer, and the search of one file.
+#include "common/prefix_db.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/dos_text.h"
+#include "tests/common_fixture.h"
+
+namespace {
+
+using common::PrefixRecord;
+using common_test::disk_record;
+using common_test::ScratchDir;
+
+std::string str(const char* field) { return field; }
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> expected;  // "locale|prefix|band" per record read
+};
+
+class ReadRecordTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadRecordTest, TakesFieldsByCountUnderTextModeRules) {
+  ScratchDir dir;
+  ScratchDir::write("db", GetParam().bytes);
+  auto in = common::DosTextIn::open("db");
+  ASSERT_TRUE(in);
+  std::vector<std::string> got;
+  PrefixRecord r;
+  while (common::read_record(*in, r)) got.push_back(str(r.locale.data()) + "|" + r.prefix.data() + "|" + r.band.data());
+  EXPECT_EQ(got, GetParam().expected);
+}
+
+std::string pad(std::string s, std::size_t width = 23) {
+  s.resize(width, ' ');
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadRecordTest,
+    ::testing::Values(
+        ReadCase{"PaddingKept", disk_record("BRACKENFORD", "271", 'C'), {pad("BRACKENFORD") + "|271|C"}},
+        ReadCase{"LastLineWithoutLineEnd", disk_record("A", "200", 'B') + pad("BEE") + "300D",
+                 {pad("A") + "|200|B", pad("BEE") + "|300|D"}},
+        ReadCase{"CrDroppedEverywhere", "AB\rC" + pad("", 20) + "400*\r\r\n", {pad("ABC") + "|400|*"}},
+        ReadCase{"CtrlZEndsTheData", disk_record("A", "200", 'B') + "\x1a" + disk_record("B", "300", 'C'),
+                 {pad("A") + "|200|B"}},
+        // A line without its band is read with the line end in the band; the next line then
+        // loses its first character to the discarded read.
+        ReadCase{"MissingBandKeepsLineEnd", pad("A") + "500\r\n" + "X" + disk_record("B", "600", 'C'),
+                 {pad("A") + "|500|\n", pad("B") + "|600|C"}},
+        // An empty line is a locale of one line end; every later field boundary moves.
+        ReadCase{"EmptyLineShiftsLaterRecords", "\r\n" + disk_record("A", "200", 'B'),
+                 {"\n|A  | ", pad("", 18) + "200B\n|A  | "}},
+        // At the end of the data the fields not reached keep what the record held before.
+        ReadCase{"FieldsNotReachedStayAsTheyWere", disk_record("A", "200", 'B') + "SHORT",
+                 {pad("A") + "|200|B", "SHORT|200|B"}},
+        ReadCase{"NulBytesAreCharacters", std::string("N\0L", 3) + pad("", 20) + "700C\r\n", {"N|700|C"}},
+        ReadCase{"EmptyFile", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriteRecord, WritesFieldsUpToNulThenOneBandByteAndCrLf) {
+  ScratchDir dir;
+  {
+    auto out = common::DosTextOut::open("db", common::DosTextOut::Mode::truncate);
+    ASSERT_TRUE(out);
+    PrefixRecord r;
+    std::string locale = "ALDER                  ";
+    std::copy(locale.begin(), locale.end(), r.locale.begin());
+    std::copy_n("344", 3, r.prefix.begin());
+    r.band[0] = 'B';
+    EXPECT_TRUE(common::write_record(*out, r));
+    PrefixRecord shortened;  // nothing padded; an empty band still takes its one byte
+    std::copy_n("ELM", 3, shortened.locale.begin());
+    std::copy_n("21", 2, shortened.prefix.begin());
+    EXPECT_TRUE(common::write_record(*out, shortened));
+    EXPECT_TRUE(out->close());
+  }
+  {
+    auto out = common::DosTextOut::open("db", common::DosTextOut::Mode::append);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->write("x\ny"));
+  }
+  std::string expected = disk_record("ALDER", "344", 'B') + std::string("ELM21\0\r\n", 8) + "x\r\ny";
+  std::ifstream f("db", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), expected);
+}
+
+struct FindCase {
+  const char* name;
+  std::string bytes;
+  const char* prefix;
+  std::optional<std::string> locale;  // nothing: not found
+};
+
+class FindPrefixTest : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FindPrefixTest, FindsTheFirstRecordWhosePrefixIsEqual) {
+  ScratchDir dir;
+  ScratchDir::write("db.tvf", GetParam().bytes);
+  PrefixRecord r;
+  bool found = common::find_prefix(GetParam().prefix, "db.tvf", r);
+  if (!GetParam().locale) {
+    EXPECT_FALSE(found);
+  } else {
+    ASSERT_TRUE(found);
+    EXPECT_EQ(str(r.locale.data()), *GetParam().locale);
+    EXPECT_EQ(str(r.prefix.data()), GetParam().prefix);
+  }
+}
+
+const std::string two = disk_record("FIRST", "344", 'B') + disk_record("SECOND", "344", 'C');
+const std::string abc = disk_record("ALPHA", "201", 'B') + disk_record("BETA", "202", 'C') + disk_record("GAMMA", "203", 'D');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindPrefixTest,
+    ::testing::Values(
+        FindCase{"FirstOfTwoEqual", two, "344", pad("FIRST")},
+        FindCase{"LastLineWithoutLineEnd", abc + pad("OMEGA") + "999*", "999", pad("OMEGA")},
+        FindCase{"NothingBehindCtrlZ", disk_record("A", "201", 'B') + "\x1a" + abc, "203", std::nullopt},
+        FindCase{"EmptyFile", "", "201", std::nullopt},
+        FindCase{"EmptyLineHidesLaterRecords", disk_record("A", "200", 'B') + "\r\n" + abc, "203", std::nullopt},
+        FindCase{"RecordBeforeEmptyLineFound", disk_record("A", "200", 'B') + "\r\n" + abc, "200", pad("A")},
+        FindCase{"TwoDigitPrefixShiftsLaterRecords", pad("SHORT") + "20B\r\n" + abc, "202", std::nullopt},
+        FindCase{"CrInsideLocaleIsDropped", "AL\r" + pad("PHA", 21) + "201B\r\n" + abc, "201", pad("ALPHA")},
+        FindCase{"WholeStringsCompared", abc, "20", std::nullopt},
+        FindCase{"LfOnlyLineEndsRead", pad("ALPHA") + "201B\n" + pad("BETA") + "202C\n", "202", pad("BETA")},
+        FindCase{"BinaryBytesAreNoRecordEnd", std::string("\xff\x01\0\x80", 4) + std::string(19, 'x') + "777D\r\n" + abc,
+                 "203", pad("GAMMA")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FindPrefix, MissingEmptyOrDirectoryNameIsNotFound) {
+  ScratchDir dir;
+  setenv("PATH", "", 1);
+  std::filesystem::create_directory("dir.tvf");
+  PrefixRecord r;
+  EXPECT_FALSE(common::find_prefix("201", "", r));
+  EXPECT_FALSE(common::find_prefix("201", "absent.tvf", r));
+  EXPECT_FALSE(common::find_prefix("201", "dir.tvf", r));
+}
+
+TEST(FindPrefix, UnreadableFileIsNotFound) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  ScratchDir dir;
+  ScratchDir::write("locked.tvf", disk_record("A", "201", 'B'));
+  chmod("locked.tvf", 0);
+  PrefixRecord r;
+  EXPECT_FALSE(common::find_prefix("201", "locked.tvf", r));
+}
+
+TEST(FindPrefix, FileInPathDirectoryIsFound) {
+  ScratchDir dir;
+  ScratchDir::write("elsewhere/db.tvf", abc);
+  setenv("PATH", (dir.path() / "elsewhere").c_str(), 1);
+  PrefixRecord r;
+  ASSERT_TRUE(common::find_prefix("202", "db.tvf", r));
+  EXPECT_EQ(str(r.locale.data()), pad("BETA"));
+}
+
+// The record kept from a search in one file must not make a short line of another file match.
+TEST(FindPrefix, ShortLineDoesNotInheritPrefixOfEarlierSearch) {
+  ScratchDir dir;
+  ScratchDir::write("a.tvf", disk_record("ALPHA", "344", 'B'));
+  ScratchDir::write("b.tvf", "SHORT");
+  PrefixRecord current;
+  ASSERT_TRUE(common::find_prefix("344", "a.tvf", current));
+  EXPECT_FALSE(common::find_prefix("344", "b.tvf", current));
+}
+
+// Reads the file record by record with read_record: what the search must agree with.
+std::optional<std::string> reference_search(const std::string& prefix, const char* file) {
+  auto in = common::DosTextIn::open(file);
+  PrefixRecord r;
+  while (in && common::read_record(*in, r))
+    if (str(r.prefix.data()) == prefix) return str(r.locale.data()) + r.band.data();
+  return std::nullopt;
+}
+
+// Files larger than the read buffer, damaged at random places with the bytes that move record
+// boundaries: the search takes plain records from the buffer, and must find what the careful
+// reader finds.
+TEST(FindPrefix, AgreesWithRecordByRecordReadingOnDamagedFiles) {
+  ScratchDir dir;
+  std::mt19937 rng(20261222);
+  const char damage[] = {'\r', '\n', '\x1a', '\0', 'x'};
+  for (int round = 0; round < 40; ++round) {
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) bytes += disk_record("PLACE" + std::to_string(i), std::to_string(200 + i % 800), 'B');
+    int hits = static_cast<int>(rng() % 4);
+    for (int h = 0; h < hits; ++h) {
+      std::size_t at = rng() % bytes.size();
+      char c = damage[rng() % sizeof damage];
+      if (c == '\x1a' && rng() % 4 != 0) continue;  // an early Ctrl-Z hides nearly everything: rarely
+      if (rng() % 2) bytes.insert(at, 1, c);
+      else bytes.erase(at, 1);
+    }
+    ScratchDir::write("db.tvf", bytes);
+    for (const char* prefix : {"200", "555", "999", "1", "2"}) {
+      PrefixRecord r;
+      std::optional<std::string> expected = reference_search(prefix, "db.tvf");
+      bool found = common::find_prefix(prefix, "db.tvf", r);
+      ASSERT_EQ(found, expected.has_value()) << "round " << round << " prefix " << prefix;
+      if (found) {
+        ASSERT_EQ(str(r.locale.data()) + r.band.data(), *expected) << "round " << round;
+      }
+    }
+  }
+}
+
+TEST(DosTextIn, RefusesDirectoriesAndFifos) {
+  ScratchDir dir;
+  std::filesystem::create_directory("d");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  EXPECT_FALSE(common::DosTextIn::open("d"));
+  EXPECT_FALSE(common::DosTextIn::open("pipe"));  // must come back at once, not wait for a writer
+  EXPECT_FALSE(common::DosTextIn::open("absent"));
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// Terminal bytes to BIOS key codes: one row per terminal's sequence, the Esc wait, UTF-8, garbage.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/keys.h"
+#include "platform/terminal/key_decoder.h"
+
+namespace terminal {
+namespace {
+
+namespace k = kit::keys;
+using Keys = std::vector<kit::Key>;
+
+// Everything the bytes give once the terminal has fallen quiet.
+Keys decode(std::string_view bytes) {
+  KeyDecoder d;
+  d.feed(bytes);
+  Keys out;
+  while (auto key = d.next(esc_wait)) out.push_back(*key);
+  EXPECT_FALSE(d.pending());
+  return out;
+}
+
+struct Row {
+  const char* what;
+  std::string bytes;
+  Keys keys;
+};
+
+void check(const std::vector<Row>& rows) {
+  for (const Row& r : rows) EXPECT_EQ(decode(r.bytes), r.keys) << r.what;
+}
+
+TEST(KeyDecoder, DecodesTheSequencesOfEachTerminal) {
+  check({
+      // F2 in all its forms
+      {"xterm/screen/tmux F2", "\x1bOQ", {k::f2}},
+      {"rxvt F2", "\x1b[12~", {k::f2}},
+      {"linux console F2", "\x1b[[B", {k::f2}},
+      {"xterm Shift-F2", "\x1b[1;2Q", {k::f2}},
+      {"xterm Ctrl-F2", "\x1b[1;5Q", {k::f2}},
+      {"old xterm Shift-F2", "\x1bO2Q", {k::f2}},
+      {"konsole-style SS3 with both params", "\x1bO1;2Q", {k::f2}},
+      {"vt220 F2 with modifier", "\x1b[12;2~", {k::f2}},
+      {"rxvt Ctrl-F2", "\x1b[12^", {k::f2}},
+      {"rxvt Shift-F2 is F12 there", "\x1b[24~", {0x8600}},
+      // function keys
+      {"xterm F1 F3 F4", "\x1bOP\x1bOR\x1bOS", {k::f1, k::f3, k::f4}},
+      {"rxvt F1 F3 F4", "\x1b[11~\x1b[13~\x1b[14~", {k::f1, k::f3, k::f4}},
+      {"linux F1 F5", "\x1b[[A\x1b[[E", {k::f1, k::f5}},
+      {"F5 to F10",
+       "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+       {k::f5, k::f6, k::f7, k::f8, k::f9, k::f10}},
+      // cursor keys, normal and application mode
+      {"CSI arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {k::up, k::down, k::right, k::left}},
+      {"SS3 arrows", "\x1bOA\x1bOB\x1bOC\x1bOD", {k::up, k::down, k::right, k::left}},
+      {"xterm Ctrl-Left is Left", "\x1b[1;5D", {k::left}},
+      // Home and End with and without Ctrl
+      {"xterm Home End", "\x1b[H\x1b[F\x1bOH\x1bOF", {k::home, k::end, k::home, k::end}},
+      {"screen/tmux/linux Home End", "\x1b[1~\x1b[4~", {k::home, k::end}},
+      {"rxvt Home End", "\x1b[7~\x1b[8~", {k::home, k::end}},
+      {"xterm/tmux Ctrl-Home Ctrl-End", "\x1b[1;5H\x1b[1;5F", {k::ctrl_home, k::ctrl_end}},
+      {"vt220-style Ctrl-Home Ctrl-End", "\x1b[1;5~\x1b[4;5~", {k::ctrl_home, k::ctrl_end}},
+      {"rxvt Ctrl-Home Ctrl-End", "\x1b[7^\x1b[8^", {k::ctrl_home, k::ctrl_end}},
+      {"rxvt Ctrl-Shift-Home, Shift-End", "\x1b[7@\x1b[8$", {k::ctrl_home, k::end}},
+      {"old xterm Ctrl-Home", "\x1bO5H", {k::ctrl_home}},
+      // editing and paging
+      {"Ins Del PgUp PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {k::ins, k::del, k::pgup, k::pgdn}},
+      {"Shift-Tab", "\x1b[Z", {k::shift_tab}},
+      {"linux console Shift-Tab", "\x1b\t", {k::shift_tab}},
+      // the numeric keypad gives digits in every mode
+      {"application keypad digits",
+       "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
+       {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}},
+      {"application keypad signs and Enter",
+       "\x1bOn\x1bOk\x1bOm\x1bOj\x1bOo\x1bOM",
+       {'.', '+', '-', '*', '/', k::enter}},
+      {"keypad 5 without NumLock", "\x1b[E\x1bOE\x1b[G", {'5', '5', '5'}},
+  });
+}
+
+TEST(KeyDecoder, SingleBytesFollowThePcKeyboard) {
+  check({
+      {"CR is Enter", "\r", {k::enter}},
+      {"line feed is Ctrl-Enter", "\n", {k::ctrl_enter}},
+      {"DEL is Backspace", "\x7f", {k::backspace}},
+      {"^H is Backspace", "\x08", {k::backspace}},
+      {"Tab", "\t", {k::tab}},
+      {"printable text", "2a ~", {'2', 'a', ' ', '~'}},
+      {"Ctrl-letters carry their scan code", "\x01\x1a", {0x1E01, 0x2C1A}},
+  });
+}
+
+TEST(KeyDecoder, Utf8CharactersBecomeTheirCp437Byte) {
+  check({
+      {"e acute", "\xc3\xa9", {0x82}},
+      {"light shade", "\xe2\x96\x91", {0xB0}},
+      {"no-break space", "\xc2\xa0", {0xFF}},
+      {"euro sign: not in CP437", "\xe2\x82\xac", {}},
+      {"smiley: a CP437 control position", "\xe2\x98\xba", {}},
+      {"emoji", "\xf0\x9f\x98\x80z", {'z'}},
+      {"stray continuation and invalid bytes", "\x80\xff\xc0\xafq", {'q'}},
+      {"lead byte broken off by ASCII", "\xc3Z", {'Z'}},
+  });
+}
+
+TEST(KeyDecoder, DropsUnknownSequencesWholeAndKeepsWhatFollows) {
+  check({
+      {"unknown number", "\x1b[99~x", {'x'}},
+      {"SGR mouse report", "\x1b[<0;12;5Mx", {'x'}},
+      {"bracketed paste marks", "\x1b[200~ab\x1b[201~", {'a', 'b'}},
+      {"focus report", "\x1b[I\x1b[O1", {'1'}},
+      {"unknown SS3 final", "\x1bOz2", {'2'}},
+      {"unknown CSI final with modifier", "\x1b[1;5Xy", {'y'}},
+      {"linux console unknown", "\x1b[[Z3", {'3'}},
+      {"sequence broken by CR", "\x1b[1\r", {k::enter}},
+      {"runaway parameters", "\x1b[" + std::string(100, '1') + "~4", {'4'}},
+  });
+}
+
+TEST(KeyDecoder, LoneEscIsEscOnlyAfter25QuietMilliseconds) {
+  KeyDecoder d;
+  d.feed("\x1b");
+  EXPECT_EQ(d.next(milliseconds(0)), std::nullopt);
+  EXPECT_EQ(d.next(milliseconds(24)), std::nullopt);
+  EXPECT_TRUE(d.pending());
+  EXPECT_EQ(d.next(milliseconds(25)), k::esc);
+  EXPECT_FALSE(d.pending());
+}
+
+TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
+  struct Split {
+    std::string_view first, rest;
+    kit::Key key;
+  };
+  for (const Split& s :
+       {Split{"\x1b", "OQ", k::f2}, Split{"\x1bO", "Q", k::f2}, Split{"\x1b[", "12~", k::f2},
+        Split{"\x1b[1;", "5H", k::ctrl_home}, Split{"\x1b[[", "B", k::f2}, Split{"\xe2\x96", "\x91", 0xB0}}) {
+    KeyDecoder d;
+    d.feed(s.first);
+    EXPECT_EQ(d.next(milliseconds(24)), std::nullopt) << s.rest;
+    d.feed(s.rest);
+    EXPECT_EQ(d.next(milliseconds(0)), s.key) << s.rest;
+  }
+}
+
+TEST(KeyDecoder, UnfinishedSequenceIsDroppedNeverEsc) {
+  for (std::string_view bytes : {"\x1b[", "\x1bO", "\x1b[12", "\x1b[[", "\xe2\x96"}) {
+    KeyDecoder d;
+    d.feed(bytes);
+    EXPECT_EQ(d.next(milliseconds(25)), std::nullopt) << bytes.substr(1);
+    EXPECT_FALSE(d.pending());
+  }
+}
+
+TEST(KeyDecoder, EscFollowedByAnOrdinaryByteIsEscThenThatKey) {
+  check({
+      {"Esc typed ahead of a digit",
+       "\x1b"
+       "1",
+       {k::esc, '1'}},
+      {"Esc twice", "\x1b\x1b", {k::esc, k::esc}},
+      {"Esc then a sequence", "\x1b\x1bOQ", {k::esc, k::f2}},
+      {"Esc then Enter", "\x1b\r", {k::esc, k::enter}},
+  });
+  KeyDecoder d;  // without waiting: the following byte settles it
+  d.feed("\x1bx");
+  EXPECT_EQ(d.next(milliseconds(0)), k::esc);
+  EXPECT_EQ(d.next(milliseconds(0)), 'x');
+}
+
+}  // namespace
+}  // namespace terminal

@@ -1,0 +1,163 @@
+// tventry on a scripted console: the dialogue, the records it appends, and what it refuses.
+#include "entry/tventry.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/scripted_console.h"
+#include "tests/tools_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::disk_record;
+using test_support::read_file;
+using test_support::ScriptedConsole;
+using test_support::write_file;
+using namespace std::string_literals;
+
+constexpr const char* start = "\n\nUse the escape key at any PREFIX prompt to end and save!\n";
+
+class Tventry : public ::testing::Test {
+ protected:
+  int run(std::string_view keys) {
+    console = ScriptedConsole(keys);
+    return entry::run_tventry(console);
+  }
+  test_support::TempWorkDir dir;
+  ScriptedConsole console;
+};
+
+TEST_F(Tventry, SessionInLowerCaseWritesCapitalsPaddedWithCrLf) {
+  EXPECT_EQ(run("db\r271\rbrackenford\rc\r344\reast side\r*\r\x1b"), entry::exit_done);
+  EXPECT_EQ(read_file("db"), disk_record("BRACKENFORD", "271", 'C') + disk_record("EAST SIDE", "344", '*'));
+  EXPECT_EQ(console.output(), std::string(start) +
+                                  "Enter the output file name: db"
+                                  "\n\nEnter the prefix: 271\nEnter the locale: brackenford\n"
+                                  "Enter the band [*,B,C,D]: c"
+                                  "\n\nEnter the prefix: 344\nEnter the locale: east side\n"
+                                  "Enter the band [*,B,C,D]: *"
+                                  "\n\nEnter the prefix: ");
+}
+
+TEST_F(Tventry, AppendsToAnExistingFileLeavingItsContent) {
+  const std::string old = disk_record("OLD TOWN", "200", 'D');
+  write_file("db", old);
+  EXPECT_EQ(run("db\r555\rnew\rb\r\x1b"), entry::exit_done);
+  EXPECT_EQ(read_file("db"), old + disk_record("NEW", "555", 'B'));
+}
+
+TEST_F(Tventry, EscapeAtFirstPrefixLeavesAnEmptyFile) {
+  EXPECT_EQ(run("db\r\x1b"), entry::exit_done);
+  EXPECT_TRUE(fs::exists("db"));
+  EXPECT_EQ(fs::file_size("db"), 0u);
+}
+
+TEST_F(Tventry, FileNameIsTrimmedOnTheRightAndRefusesReservedCharacters) {
+  struct Case {
+    std::string keys;
+    std::string file;
+  };
+  for (const Case& c : {Case{"db  \r", "db"}, Case{"  db\r", "  db"}, Case{"d*?;,=+<>|/[]\"b\r", "db"},
+                        Case{"a.b:c\\d\r", "a.b:c\\d"}}) {
+    SCOPED_TRACE(c.keys);
+    EXPECT_EQ(run(c.keys + "\x1b"), entry::exit_done);
+    EXPECT_TRUE(fs::exists(c.file));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+    fs::remove(c.file);
+  }
+}
+
+TEST_F(Tventry, FileThatCannotBeOpenedEndsWithCodeOne) {
+  fs::create_directory("sub");
+  struct Case {
+    std::string keys;
+    std::string message;
+  };
+  for (const Case& c : {Case{"\r", "\nCould not open file ."}, Case{"\x1b", "\nCould not open file ."},
+                        Case{"   \r", "\nCould not open file ."}, Case{"sub\r", "\nCould not open file sub."}}) {
+    SCOPED_TRACE(c.keys);
+    EXPECT_EQ(run(c.keys + "123"), entry::exit_open_failed);
+    EXPECT_TRUE(console.output().ends_with(c.message)) << console.output();
+    EXPECT_EQ(console.keys_left(), 3u);  // no prefix prompt
+  }
+}
+
+TEST_F(Tventry, PrefixTakesOnlyDigitsAndOnlyAllThree) {
+  // Letters and blanks refused; Enter after two digits not taken; keys after the third ignored.
+  EXPECT_EQ(run("db\ra 12\r\x00" "34\rx\rb\r\x1b"s), entry::exit_done);
+  EXPECT_EQ(read_file("db"), disk_record("X", "123", 'B'));
+  EXPECT_NE(console.output().find("Enter the prefix: 123\n"), std::string::npos);
+}
+
+TEST_F(Tventry, BackspaceInThePrefix) {
+  EXPECT_EQ(run("db\r\b12\b34\rx\rb\r\x1b"), entry::exit_done);
+  EXPECT_EQ(read_file("db"), disk_record("X", "134", 'B'));
+  EXPECT_NE(console.output().find("Enter the prefix: 12\b \b34\n"), std::string::npos);
+}
+
+TEST_F(Tventry, LocalityFillsExactlyAndKeepsAllButLineBreakingCharacters) {
+  const std::string full = "abcdefghijklmnopqrstuvw";  // 23
+  EXPECT_EQ(run("db\r200\r" + full + "xyz\rb\r" +         // a 24th key is ignored
+                "201\rt\ta\n\x1a\x82\rb\r" +              // LF and Ctrl-Z refused, tab and CP437 kept
+                "202\r\x1b" "d\r\x1b"),                   // Escape: blank locality, band still asked
+            entry::exit_done);
+  EXPECT_EQ(read_file("db"), disk_record("ABCDEFGHIJKLMNOPQRSTUVW", "200", 'B') +
+                                 disk_record("T\tA\x82", "201", 'B') + disk_record("", "202", 'D'));
+  EXPECT_NE(console.output().find("Enter the locale: " + full + "\n"), std::string::npos);
+}
+
+TEST_F(Tventry, BandTakesOnlyBandLettersAndAsksAgainWhenEmpty) {
+  EXPECT_EQ(run("db\r300\rx\raAz1 bc\r" "301\ry\r\r\x1b*\r\x1b"), entry::exit_done);
+  EXPECT_EQ(read_file("db"), disk_record("X", "300", 'B') + disk_record("Y", "301", '*'));
+  const std::string& out = console.output();
+  EXPECT_NE(out.find("Enter the band [*,B,C,D]: b\n\n"), std::string::npos) << out;
+  // Enter, then Escape, on an empty band: the prompt comes again on a new line each time.
+  EXPECT_NE(out.find("\nEnter the band [*,B,C,D]: \nEnter the band [*,B,C,D]: \nEnter the band [*,B,C,D]: *"),
+            std::string::npos)
+      << out;
+}
+
+TEST_F(Tventry, EndOfInputInsideARecordKeepsOnlyCompletedRecords) {
+  for (std::string cut : {"", "4", "400", "400\rhalf", "400\rhalf\r"}) {
+    SCOPED_TRACE(cut);
+    fs::remove("db");
+    EXPECT_EQ(run("db\r399\rdone\rc\r" + cut), entry::exit_done);
+    EXPECT_EQ(read_file("db"), disk_record("DONE", "399", 'C'));
+  }
+}
+
+TEST_F(Tventry, FailedWriteIsReportedWithCode255) {
+  fs::create_symlink("/dev/full", "full");
+  EXPECT_EQ(run("full\r200\rx\rb\r300\ry\rc\r\x1b"), entry::exit_write_failed);
+  EXPECT_TRUE(console.output().ends_with("\nCould not write file full.")) << console.output();
+  EXPECT_GT(console.keys_left(), 0u);  // it stops at once
+}
+
+TEST_F(Tventry, RecordCutShortByTheFileSizeLimitIsTakenBackWhole) {
+  const std::string old = disk_record("OLD", "200", 'B');
+  write_file("db", old);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Room for ten more bytes: the record is written in part, then the write fails.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{old.size() + 10, old.size() + 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    ScriptedConsole c("db\r201\rnew\rc\r\x1b");
+    _exit(entry::run_tventry(c));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), entry::exit_write_failed);
+  EXPECT_EQ(read_file("db"), old);
+}
+
+}  // namespace
