@@ -1,11 +1,13 @@
 // The band editor's dialogue: source and destination names, then the copy with a question per locality.
 #include "bandedit/tvband.h"
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "bandedit/plain_records.h"
 #include "common/dos_text.h"
 #include "common/prefix_db.h"
 #include "kit/line_input.h"
@@ -17,7 +19,8 @@ namespace {
 constexpr std::string_view start_text = "Enter escape anywhere to abort TVBAND!\n\n";
 constexpr std::string_view source_format =
     "'Enter input master file name without extension (.TVF assumed): 'FFFFFFFF";
-constexpr std::string_view destination_format = "'Enter output filename without extension (.TVF assumed): 'FFFFFFFF";
+constexpr std::string_view destination_format =
+    "'Enter output filename without extension (.TVF assumed): 'FFFFFFFF";
 constexpr std::string_view extension = ".tvf";
 constexpr int key_escape = 27;
 
@@ -41,9 +44,18 @@ std::optional<char> ask_band(kit::Console& console, const common::PrefixRecord& 
   }
 }
 
+// Most records repeat the locality before them: a compare of fixed width the compiler does inline.
+bool same_locale(std::string_view locale, const std::string& remembered) {
+  if (locale.size() != remembered.size()) return false;
+  if (locale.size() == common::locale_width)
+    return std::memcmp(locale.data(), remembered.data(), common::locale_width) == 0;
+  return locale == remembered;
+}
+
 struct Copy {
   common::DosTextIn& source;
   common::DosTextOut& destination;
+  RecordSink sink;
   std::string remembered_locale;
   char band = 0;
   bool write_failed = false;
@@ -52,21 +64,34 @@ struct Copy {
 // Copies record by record; false when the user ended it at a question.
 bool copy_records(kit::Console& console, Copy& copy) {
   for (;;) {
-    // A fresh record each pass: a field the source ran out before stays empty, never the last one's.
+    // The run of records that repeat the remembered locality goes across in bulk.
+    copy_plain_run(copy.source, copy.remembered_locale, copy.band, copy.sink);
     common::PrefixRecord record;
-    if (!common::read_record(copy.source, record)) return true;
-    // The source ended before this record's prefix: a remnant of leftovers, not a record. (Its band
-    // is not needed: every band written is chosen here.)
-    if (record.prefix[0] == '\0') return true;
-    std::string_view locale(record.locale.data());
-    if (locale != copy.remembered_locale) {
+    // Well-formed records come straight from the read buffer; anything else is read field by field.
+    const bool plain = take_plain_record(copy.source, record);
+    if (!plain) {
+      // A fresh record: a field the source ran out before stays empty, never the last one's.
+      record = common::PrefixRecord{};
+      if (!common::read_record(copy.source, record)) return true;
+      // The source ended before this record's prefix: a remnant of leftovers, not a record. (Its
+      // band is not needed: every band written is chosen here.)
+      if (record.prefix[0] == '\0') return true;
+    }
+    // A plain record's locality fills its width; any other holds as much as was read.
+    std::string_view locale = plain ? std::string_view(record.locale.data(), common::locale_width)
+                                    : std::string_view(record.locale.data());
+    if (!same_locale(locale, copy.remembered_locale)) {
       std::optional<char> band = ask_band(console, record);
       if (!band) return false;
       copy.band = *band;
       copy.remembered_locale = locale;
     }
     record.band = {copy.band, '\0'};
-    if (!common::write_record(copy.destination, record)) copy.write_failed = true;
+    if (plain) {
+      copy.sink.add(record);
+    } else if (!copy.sink.flush() || !common::write_record(copy.destination, record)) {
+      copy.write_failed = true;
+    }
   }
 }
 
@@ -108,8 +133,9 @@ int run_tvband(kit::Console& console) {
     return exit_open_failed;
   }
 
-  Copy copy{*source, *destination, {}, 0, false};
+  Copy copy{*source, *destination, RecordSink(*destination), {}, 0, false};
   copy_records(console, copy);
+  if (!copy.sink.flush()) copy.write_failed = true;
   source.reset();
   return close_destination(console, *destination, copy.write_failed, destination_name);
 }

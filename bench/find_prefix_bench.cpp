@@ -66,10 +66,10 @@ void BM_FindLastPrefix(benchmark::State& state) {
 }
 BENCHMARK(BM_FindLastPrefix)->Unit(benchmark::kMicrosecond);
 
-// The floor: open, fread the whole file through a buffer of the search's size, close.
+// The floor: open, fread the whole file through a 64 KiB buffer, close.
 void BM_PlainFread(benchmark::State& state) {
   const std::string name = database().path().string();
-  std::vector<char> buffer(common::DosTextIn::buffer_size);
+  std::vector<char> buffer(64 * 1024);
   for (auto _ : state) {
     std::FILE* f = std::fopen(name.c_str(), "rb");
     if (f == nullptr) {

@@ -2,7 +2,7 @@
 # A program left waiting at its prompt for 10 s in a pseudo-terminal: its CPU time (at most 1% of one
 # core) and what its running clock writes to the terminal (at most 32 bytes a second).
 # Usage: sh bench/idle_cpu.sh [PROGRAM [ARGS...]]
-#   Without a program: build/bin/tarivon in data/ when it is built (its splash and start-up window are
+#   Without a program: build/bin/tarivon in data/ when both are there (its splash and start-up window are
 #   passed with a key each), else build/bin/kitdemo. BUILD=dir picks another build directory.
 set -e
 cd "$(dirname "$0")/.."
@@ -14,7 +14,7 @@ if [ ! -x "$PROBE" ]; then
 fi
 if [ $# -gt 0 ]; then
   exec "$PROBE" -- "$@"
-elif [ -x "$BUILD/bin/tarivon" ]; then
+elif [ -x "$BUILD/bin/tarivon" ] && [ -f data/TARIVON.CFG ]; then
   exec "$PROBE" --cwd data --key ' ' --key ' ' -- "$PWD/$BUILD/bin/tarivon"
 else
   exec "$PROBE" -- "$PWD/$BUILD/bin/kitdemo"

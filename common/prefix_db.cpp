@@ -2,6 +2,7 @@
 #include "common/prefix_db.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -55,34 +56,28 @@ bool is_plain_record(const char* p) {
   return true;
 }
 
-// The count of bytes below 0x20 in p[0..n), sixteen at a time.
+// The count of bytes below 0x20 in p[0..n), a vector at a time. Built twice where the compiler
+// can, the wider form picked at load time on processors that have it.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 std::size_t count_control_bytes(const char* p, std::size_t n) {
-  using bytes16 = unsigned char __attribute__((vector_size(16)));
+  using bytes32 = unsigned char __attribute__((vector_size(32)));
   std::size_t total = 0;
   std::size_t i = 0;
-  while (n - i >= 16) {
-    bytes16 counts = {};
+  while (n - i >= 32) {
+    bytes32 counts = {};
     // Each lane counts to at most 255 before it is added up.
-    std::size_t stop = i + std::min<std::size_t>((n - i) / 16, 255) * 16;
-    for (; i < stop; i += 16) {
-      bytes16 x;
-      std::memcpy(&x, p + i, 16);
-      counts -= reinterpret_cast<bytes16>((x & 0xE0) == 0);
+    std::size_t stop = i + std::min<std::size_t>((n - i) / 32, 255) * 32;
+    for (; i < stop; i += 32) {
+      bytes32 x;
+      std::memcpy(&x, p + i, 32);
+      counts -= reinterpret_cast<bytes32>((x & 0xE0) == 0);
     }
-    for (int lane = 0; lane < 16; ++lane) total += counts[lane];
+    for (int lane = 0; lane < 32; ++lane) total += counts[lane];
   }
   for (; i < n; ++i) total += static_cast<unsigned char>(p[i]) < 0x20;
   return total;
-}
-
-// The records of a block are all plain when each ends in CR LF and the block holds no other
-// byte below 0x20.
-bool block_is_plain(const char* p, std::size_t records) {
-  for (std::size_t r = 0; r < records; ++r) {
-    const char* end = p + r * disk_record_bytes + record_width;
-    if (end[0] != '\r' || end[1] != '\n') return false;
-  }
-  return count_control_bytes(p, records * disk_record_bytes) == 2 * records;
 }
 
 void take_plain_record(const char* p, PrefixRecord& record) {
@@ -107,6 +102,46 @@ bool is_full_prefix(std::string_view prefix) {
 
 constexpr std::size_t block_records = 64;
 
+struct BlockScan {
+  bool plain;        // every record up to the hit (or the whole block) is plain
+  const char* hit;   // the first record holding the prefix, or nullptr
+};
+
+// One block of records: one word per record covers bytes 21..28 (two locale bytes, the prefix,
+// the band, the line end) and shows both the prefix and the CR LF; a block whose line ends are
+// all CR LF and which holds no other byte below 0x20 is all plain.
+BlockScan scan_block(const char* p, std::string_view prefix) {
+  static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+  char key_bytes[8] = {0, 0, prefix[0], prefix[1], prefix[2], 0, '\r', '\n'};
+  char prefix_mask[8] = {0, 0, -1, -1, -1, 0, 0, 0};
+  char crlf_mask[8] = {0, 0, 0, 0, 0, 0, -1, -1};
+  const std::uint64_t key = load8(key_bytes);
+  const std::uint64_t prefix_bits = load8(prefix_mask);
+  const std::uint64_t crlf_bits = load8(crlf_mask);
+  constexpr std::size_t step = 8;  // records to a step, one branch for them all
+
+  std::uint64_t bad_ends = 0;
+  const char* hit = nullptr;
+  std::size_t upto = block_records;
+  for (std::size_t r = 0; r < block_records; r += step) {
+    bool any = false;
+    for (std::size_t j = 0; j < step; ++j) {
+      std::uint64_t t = load8(p + (r + j) * disk_record_bytes + record_width - 6) ^ key;
+      bad_ends |= t & crlf_bits;
+      any |= (t & prefix_bits) == 0;
+    }
+    if (any) {
+      for (std::size_t j = 0; hit == nullptr; ++j)
+        if (((load8(p + (r + j) * disk_record_bytes + record_width - 6) ^ key) & prefix_bits) == 0)
+          hit = p + (r + j) * disk_record_bytes;
+      upto = r + step;
+      break;
+    }
+  }
+  bool plain = bad_ends == 0 && count_control_bytes(p, upto * disk_record_bytes) == 2 * upto;
+  return {plain, plain ? hit : nullptr};
+}
+
 // Goes through the plain records standing in the buffer. Gives true when one holds the prefix
 // (it is then in `record`); otherwise every plain record is taken, the last of them left in
 // `record`, and `taken` tells whether there were any.
@@ -125,16 +160,15 @@ bool scan_plain_records(DosTextIn& in, std::string_view prefix, PrefixRecord& re
   };
   const bool full = is_full_prefix(prefix);
 
-  // Whole blocks first: checked at once, then only the prefix columns are compared.
-  while (full) {
-    std::size_t n = std::min(records_left(), block_records);
-    if (n == 0 || !block_is_plain(p, n)) break;
-    for (std::size_t r = 0; r < n; ++r) {
-      const char* rec = p + r * disk_record_bytes;
-      if (std::memcmp(rec + locale_width, prefix.data(), prefix_width) == 0) return found_at(rec);
+  // Whole blocks first, while they are plain; the records of the last part block go one by one.
+  if (full) {
+    while (records_left() >= block_records) {
+      BlockScan scan = scan_block(p, prefix);
+      if (!scan.plain) break;
+      if (scan.hit != nullptr) return found_at(scan.hit);
+      last = p + (block_records - 1) * disk_record_bytes;
+      p += block_records * disk_record_bytes;
     }
-    last = p + (n - 1) * disk_record_bytes;
-    p += n * disk_record_bytes;
   }
   // Then record by record up to the first that is not plain.
   while (records_left() > 0 && is_plain_record(p)) {

@@ -50,7 +50,9 @@ std::string trim_right(std::string s) {
   return s;
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 common::PrefixRecord make_record(const std::string& prefix, std::string locale, char band) {
   common::PrefixRecord r;

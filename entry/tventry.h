@@ -5,9 +5,9 @@
 
 namespace entry {
 
-constexpr int exit_done = 0;           // Escape at a prefix prompt, or the end of input
-constexpr int exit_open_failed = 1;    // the output file cannot be opened
-constexpr int exit_write_failed = 255; // a record or the closing could not be written
+constexpr int exit_done = 0;            // Escape at a prefix prompt, or the end of input
+constexpr int exit_open_failed = 1;     // the output file cannot be opened
+constexpr int exit_write_failed = 255;  // a record or the closing could not be written
 
 // The whole dialogue on `console`; the output file is named relative to the working directory.
 int run_tventry(kit::Console& console);

@@ -14,34 +14,49 @@ constexpr int key_enter = 13;
 constexpr int key_escape = 27;
 
 struct Options {
-  bool copy = false;         // C: literals go into the buffer too
-  bool escape = true;        // E: Escape ends the entry
-  bool lower = false;        // L
-  bool mixed = false;        // M
-  bool password = false;     // P: a blank is shown for each character
-  bool enter_early = true;   // R: Enter ends a partly filled entry
-  bool upper = false;        // U
+  bool copy = false;        // C: literals go into the buffer too
+  bool escape = true;       // E: Escape ends the entry
+  bool lower = false;       // L
+  bool mixed = false;       // M
+  bool password = false;    // P: a blank is shown for each character
+  bool enter_early = true;  // R: Enter ends a partly filled entry
+  bool upper = false;       // U
 };
 
 bool toggle(Options& o, char letter) {
   switch (letter) {
-    case 'C': o.copy = !o.copy; return true;
-    case 'E': o.escape = !o.escape; return true;
-    case 'L': o.lower = !o.lower; return true;
-    case 'M': o.mixed = !o.mixed; return true;
-    case 'P': o.password = !o.password; return true;
-    case 'R': o.enter_early = !o.enter_early; return true;
-    case 'U': o.upper = !o.upper; return true;
-    default: return false;
+    case 'C':
+      o.copy = !o.copy;
+      return true;
+    case 'E':
+      o.escape = !o.escape;
+      return true;
+    case 'L':
+      o.lower = !o.lower;
+      return true;
+    case 'M':
+      o.mixed = !o.mixed;
+      return true;
+    case 'P':
+      o.password = !o.password;
+      return true;
+    case 'R':
+      o.enter_early = !o.enter_early;
+      return true;
+    case 'U':
+      o.upper = !o.upper;
+      return true;
+    default:
+      return false;
   }
 }
 
 // A character taken, with what Backspace needs to take it back.
 struct Taken {
-  std::size_t position;       // where in the format its input position starts
-  Options options;            // the options in force there
-  std::size_t shown_after;    // literal characters shown behind it
-  std::size_t copied_after;   // how many of them went into the buffer
+  std::size_t position;      // where in the format its input position starts
+  Options options;           // the options in force there
+  std::size_t shown_after;   // literal characters shown behind it
+  std::size_t copied_after;  // how many of them went into the buffer
 };
 
 struct Entry {
@@ -93,8 +108,12 @@ std::optional<Stretch> advance(Entry& e) {
   return s;
 }
 
-unsigned char to_upper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
-unsigned char to_lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+unsigned char to_upper(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
+unsigned char to_lower(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
 
 enum class Offer { taken, refused, invalid };
 

@@ -34,11 +34,16 @@ class Platform : public test::ScriptedPlatform {
   };
   std::vector<Seen> seen;
   std::vector<kit::Screen> animation;
+  std::vector<kit::Ticks> tone_at;  // when each tone began
 
   std::optional<kit::Key> wait_key(kit::Ticks until) override {
     std::optional<kit::Key> k = ScriptedPlatform::wait_key(until);
     if (k) seen.push_back({*k, last_frame, now});
     return k;
+  }
+  void tone(unsigned divisor, kit::Ticks until) override {
+    tone_at.push_back(now);
+    ScriptedPlatform::tone(divisor, until);
   }
   void frame_pause() override {
     ScriptedPlatform::frame_pause();
@@ -56,6 +61,19 @@ class Platform : public test::ScriptedPlatform {
     for (const Seen& s : seen)
       if (s.key == k) return s.at;
     throw std::runtime_error("key not taken");
+  }
+  // The script, chaining as this class.
+  Platform& key(kit::Key k) {
+    ScriptedPlatform::key(k);
+    return *this;
+  }
+  Platform& type(std::string_view text) {
+    ScriptedPlatform::type(text);
+    return *this;
+  }
+  Platform& pause(kit::Ticks ticks) {
+    ScriptedPlatform::pause(ticks);
+    return *this;
   }
   // A key for a timed wait: it comes once the program sleeps in it, so the wait does not discard it.
   Platform& in_wait(kit::Key k) {

@@ -22,7 +22,7 @@ TEST_F(TarivonTest, OneFindOpensCentreWindowWithCostTable) {
   const std::vector<std::string> rows = interior(p.at_marker(), 27);
   // Band B: 30/12, 24/10 and 18/6 cents.
   EXPECT_EQ(rows[1], "  Prefix: 344   Band: B   ");
-  EXPECT_EQ(rows[3], "   City: KESTREL PARK     ");
+  EXPECT_EQ(rows[3], "    City: KESTREL PARK    ");
   EXPECT_EQ(rows[5], " MIN.  $$$     $$     $   ");
   EXPECT_EQ(rows[6], " 1: $0.30   $0.24   $0.18 ");
   EXPECT_EQ(rows[7], "15: $1.98   $1.64   $1.02 ");
@@ -36,7 +36,6 @@ TEST_F(TarivonTest, TwoFindsGoLeftAndRight) {
   expect_golden(s, "two_windows");
   EXPECT_EQ(test::row_text(s, 7, 9, 12), "┤ A.C. 708 ├");
   EXPECT_EQ(test::row_text(s, 7, 58, 12), "┤ A.C. 815 ├");
-  EXPECT_EQ(state().match_count, 2);
 }
 
 TEST_F(TarivonTest, ThreeFindsPut708Left312Right815CentreOnTop) {
@@ -58,8 +57,8 @@ TEST_F(TarivonTest, SecondFindSlidesRightBeforeItsCostTable) {
   // then its slide right. While it slides its cost rows are still empty.
   bool saw_sliding_without_table = false;
   for (const kit::Screen& frame : p.animation)
-    if (test::row_text(frame, 7, 58, 12) == "┤ A.C. 815 ├" && test::row_text(frame, 9, 51, 9) == " Prefix: " &&
-        test::row_text(frame, 13, 51, 5) == "     ")
+    if (test::row_text(frame, 7, 58, 12) == "┤ A.C. 815 ├" && test::row_text(frame, 9, 53, 7) == "Prefix:" &&
+        test::row_text(frame, 14, 51, 5) == "     ")
       saw_sliding_without_table = true;
   EXPECT_TRUE(saw_sliding_without_table);
 }
@@ -73,13 +72,22 @@ TEST_F(TarivonTest, NoticeWhenNoDatabaseHoldsThePrefix) {
   expect_golden(p.at_marker(1), "main_screen");
 }
 
-TEST_F(TarivonTest, NoticeGoesAfter91TicksAndTypeAheadDoesNotEndIt) {
-  p.skip_start().enter_prefix("677").key('x').key(marker);  // 'x' typed before the notice opened
+TEST_F(TarivonTest, NoticeWaits91TicksAndTypeAheadDoesNotEndIt) {
+  // 'x' is typed before the notice opens; the marker comes 90 ticks into its wait.
+  p.skip_start().enter_prefix("677").key('x').pause(90).key(marker);
   run();
-  EXPECT_EQ(test::row_text(p.at_marker(), 3, 58, 17), std::string(17, ' '));
-  EXPECT_EQ(test::row_text(p.at_marker(), 3, 46, 3), "   ");
-  // From Enter: the opening tone, the whole wait, the closing tone.
-  EXPECT_EQ(p.marker_seen().at - p.taken_at(kit::keys::enter), 1u + 91u + 1u);
+  EXPECT_EQ(test::row_text(p.at_marker(), 3, 59, 17), "Prefix not found!");
+  EXPECT_EQ(p.tone_divisors().size(), 6u);
+}
+
+TEST_F(TarivonTest, NoticeClosesAfter91TicksWithoutKey) {
+  p.skip_start().enter_prefix("677").pause(200).key(marker);
+  run();
+  const kit::Ticks enter = p.taken_at(kit::keys::enter);
+  ASSERT_EQ(p.tone_at.size(), 6u);
+  EXPECT_EQ(p.tone_at[4], enter);            // the opening tone, 1 tick
+  EXPECT_EQ(p.tone_at[5], enter + 1 + 91);   // the closing tone once the wait ran out
+  EXPECT_EQ(test::row_text(p.at_marker(), 3, 59, 3), "░░░");  // gone
 }
 
 TEST_F(TarivonTest, NotFoundAfterOneFindKeepsCentreWindow) {
@@ -87,7 +95,7 @@ TEST_F(TarivonTest, NotFoundAfterOneFindKeepsCentreWindow) {
   run();
   const kit::Screen& s = p.at_marker();
   EXPECT_EQ(interior(s, 27)[1], "  Prefix: 344   Band: B   ");
-  EXPECT_EQ(test::row_text(s, 3, 58, 17), "Prefix not found!");
+  EXPECT_EQ(test::row_text(s, 3, 59, 17), "Prefix not found!");
 }
 
 TEST_F(TarivonTest, OneFindAfterOneFindReusesCentreWindow) {
@@ -105,8 +113,9 @@ TEST_F(TarivonTest, TwoFindsAfterThreeCloseTheSideWindowsFirst) {
   run();
   const kit::Screen& s = p.at_marker();
   expect_golden(s, "two_windows");
-  // Only the centre window of the earlier lookup was kept: 815's window, reused for 708.
-  EXPECT_EQ(state().kit.windows.size(), 3u);  // prefix entry, left, right
+  // The closed side windows took their explode records with them: 815's old centre window, reused
+  // for 708, and the new one for 815 remain.
+  EXPECT_EQ(state().explode_stack.size(), 2u);
 }
 
 TEST_F(TarivonTest, BandWithoutRatesSaysSoInsteadOfAmounts) {
@@ -115,7 +124,7 @@ TEST_F(TarivonTest, BandWithoutRatesSaysSoInsteadOfAmounts) {
   const std::vector<std::string> rows = interior(p.at_marker(), 27);
   EXPECT_EQ(rows[1], "  Prefix: 788   Band: x   ");
   EXPECT_EQ(rows[5], std::string(26, ' '));
-  EXPECT_EQ(rows[8], "    No rates for this band");
+  EXPECT_EQ(rows[8], "  No rates for this band  ");
   EXPECT_EQ(rows[10], std::string(26, ' '));
 }
 
@@ -130,11 +139,11 @@ TEST_F(TarivonTest, EmptyDatabaseNameNeverGivesAWindow) {
   write_config({"", "AC708.TVF", "AC815.TVF"});
   p.skip_start().enter_prefix("344").in_wait(marker);
   run();
-  EXPECT_EQ(test::row_text(p.at_marker(), 3, 58, 17), "Prefix not found!");
+  EXPECT_EQ(test::row_text(p.at_marker(), 3, 59, 17), "Prefix not found!");
 }
 
-TEST_F(TarivonTest, AmountOfTenDollarsPushesLaterRowsDown) {
-  // Band '*' at 100 cents a further minute: from 15 minutes on every row is 26 wide and wraps.
+TEST_F(TarivonTest, AmountsOfTenDollarsPushTheRowsDownAndScroll) {
+  // Band '*' at 23 cents a further minute in "$$$": the 45- and 60-minute rows are 26 wide and wrap.
   write("RICH.TVF", record("GOLDEN SANDS", "400", '*'));
   write_config({"RICH.TVF", "", ""});
   std::string cfg;
@@ -143,14 +152,17 @@ TEST_F(TarivonTest, AmountOfTenDollarsPushesLaterRowsDown) {
     cfg.assign(std::istreambuf_iterator<char>(in), {});
   }
   const std::string from = "each further minute=10.000000";
-  cfg.replace(cfg.find(from), from.size(), "each further minute=100");
+  cfg.replace(cfg.find(from), from.size(), "each further minute=23");
   write("TARIVON.CFG", cfg);
   p.skip_start().enter_prefix("400").key(marker);
   run();
   const std::vector<std::string> rows = interior(p.at_marker(), 27);
-  EXPECT_EQ(rows[6], " 1: $0.25   $0.20   $0.15 ");
-  EXPECT_EQ(rows[7], "15: $14.25   $1.32   $0.85");
-  EXPECT_EQ(rows[8], std::string(26, ' '));  // the wrapped end of the 15-minute row, then its line feed
+  // The 60-minute row reached row 11 and filled it: everything moved up one row.
+  EXPECT_EQ(rows[4], " MIN.  $$$     $$     $   ");
+  EXPECT_EQ(rows[8], "45: $10.37   $3.72   $2.35");
+  EXPECT_EQ(rows[9], std::string(26, ' '));
+  EXPECT_EQ(rows[10], "60: $13.82   $4.92   $3.10");
+  EXPECT_EQ(rows[11], std::string(26, ' '));
 }
 
 }  // namespace

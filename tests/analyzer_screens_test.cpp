@@ -46,7 +46,7 @@ TEST_F(TarivonTest, TimedWaitsRunTheirCourseWithoutKeys) {
   p.pause(45 + 120 + 10).key(marker);
   run();
   // The splash waits 45 ticks, the database window 120 and its tones take 4 more.
-  EXPECT_EQ(p.seen.front().first, marker);
+  EXPECT_EQ(p.seen.front().key, marker);
   EXPECT_GE(p.now, 45u + 120u);
   EXPECT_EQ(test::row_text(p.at_marker(), 3, 29, 23), "║ Enter Prefix:       ║");
 }

@@ -1,11 +1,10 @@
 // The raw console: key decoding with its timing, the output encoding, and the console on pipes and a pty.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
@@ -36,7 +35,9 @@ Script bytes(std::string_view s) {
   for (unsigned char c : s) out.push_back({c, 0});
   return out;
 }
-Script pause(int ms) { return {{-1, ms}}; }
+Script pause(int ms) {
+  return {{-1, ms}};
+}
 
 class ScriptedBytes : public ByteSource {
  public:
@@ -93,9 +94,15 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoKeys) {
       {"UTF-8 e acute is CP437 0x82", bytes("\xc3\xa9"), {0x82, -1}},
       {"UTF-8 light shade", bytes("\xe2\x96\x91"), {0xB0, -1}},
       {"UTF-8 smiley is code 1", bytes("\xe2\x98\xba"), {1, -1}},
-      {"character CP437 lacks is code 0", bytes("\xe2\x82\xac" "a"), {0, 'a', -1}},
+      {"character CP437 lacks is code 0",
+       bytes("\xe2\x82\xac"
+             "a"),
+       {0, 'a', -1}},
       {"emoji is code 0", bytes("\xf0\x9f\x98\x80"), {0, -1}},
-      {"truncated UTF-8 keeps the next key", bytes("\xc3" "a"), {0, 'a', -1}},
+      {"truncated UTF-8 keeps the next key",
+       bytes("\xc3"
+             "a"),
+       {0, 'a', -1}},
       {"truncated UTF-8 at the end", bytes("\xc3"), {0, -1}},
       {"overlong and stray bytes", bytes("\xc0\xaf"), {0, 0, -1}},
   };

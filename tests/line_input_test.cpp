@@ -35,8 +35,8 @@ void check(const std::vector<Case>& cases) {
 
 // The format has one more position than keys typed, so no refused key is hidden by a full entry.
 Case mask_row(char mask, std::string typed, std::string taken, std::string echo = "") {
-  return {"mask", std::string(typed.size() + 1, mask), typed + "\r", kit::line_entered, taken,
-          echo.empty() ? taken : echo};
+  return {"mask", std::string(typed.size() + 1, mask), typed + "\r", kit::line_entered,
+          taken,  echo.empty() ? taken : echo};
 }
 
 TEST(LineInput, EachMaskTakesItsCharacters) {
@@ -98,10 +98,17 @@ TEST(LineInput, EnterAndEscapeFollowOptionsRAndE) {
       {"Enter takes an empty entry", "'P: '###", "\r", 0, "", "P: "},
       {"R off: Enter waits for a full entry", "!R!###", "1\r23\r", 0, "123", "123"},
       {"Escape empties the buffer, echo stays", "'P: '###", "12\x1b", 1, "", "P: 12"},
-      {"E off: Escape ignored", "!E!###", "1\x1b" "2\r", 0, "12", "12"},
+      {"E off: Escape ignored", "!E!###",
+       "1\x1b"
+       "2\r",
+       0, "12", "12"},
       {"end of input is Escape even with E off", "!E!###", "1", 1, "", "1"},
       {"full entry ignores other keys", "###", "1234a\r", 0, "123", "123"},
-      {"key without a character ignored", "###", std::string("1\0" "2\r", 4), 0, "12", "12"},
+      {"key without a character ignored", "###",
+       std::string("1\0"
+                   "2\r",
+                   4),
+       0, "12", "12"},
   });
 }
 
@@ -120,10 +127,19 @@ TEST(LineInput, BackspaceErasesLastCharacterWithItsLiteralsAndOptions) {
   check({
       {"ignored at the start", "'P: '###", "\b1\r", 0, "1", "P: 1"},
       {"two digits, one erased", "'P: '###", "12\b\r", 0, "1", "P: 12\b \b"},
-      {"literal behind it erased too", "#'--'#", "1\b" "2\r", 0, "2", "1--\b \b\b \b\b \b2--"},
-      {"copied literal leaves the buffer", "!C!#'-'#", "1\b" "3\r", 0, "3-", "1-\b \b\b \b3-"},
+      {"literal behind it erased too", "#'--'#",
+       "1\b"
+       "2\r",
+       0, "2", "1--\b \b\b \b\b \b2--"},
+      {"copied literal leaves the buffer", "!C!#'-'#",
+       "1\b"
+       "3\r",
+       0, "3-", "1-\b \b\b \b3-"},
       {"option groups toggled back", "?!U!?", "ab\b\bcd\r", 0, "cD", "aB\b \b\b \bcD"},
-      {"full entry takes keys again", "##", "12\b" "3\r", 0, "13", "12\b \b3"},
+      {"full entry takes keys again", "##",
+       "12\b"
+       "3\r",
+       0, "13", "12\b \b3"},
       {"password erase", "!P!??", "ab\b\r", 0, "a", "  \b \b"},
   });
 }

@@ -1,13 +1,13 @@
 // Test files of the console tools: a fresh working directory per test, and records as they stand on disk.
 #pragma once
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
-
-#include <stdlib.h>
 
 namespace test_support {
 

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "common/dos_text.h"
+#include "common/prefix_db.h"
 #include "tests/support/scripted_console.h"
 #include "tests/tools_fixture.h"
 
@@ -57,7 +60,10 @@ TEST_F(Tvband, LocalitiesDifferingInCaseAreAskedAbout) {
 
 TEST_F(Tvband, QuestionTakesOnlyBandLettersInEitherCase) {
   write_file("src.tvf", disk_record("ALDER", "201", 'C'));
-  EXPECT_EQ(run("src\rdst\r" "aA1 \r\0e\x7f"s "b"), bandedit::exit_done);
+  EXPECT_EQ(run("src\rdst\r"
+                "aA1 \r\0e\x7f"s
+                "b"),
+            bandedit::exit_done);
   EXPECT_TRUE(console.output().ends_with(question("201", "ALDER") + "B")) << console.output();
   EXPECT_EQ(read_file("dst.tvf"), disk_record("ALDER", "201", 'B'));
 }
@@ -69,7 +75,9 @@ TEST_F(Tvband, EscapeOrEndOfInputAtAQuestionKeepsTheRecordsBefore) {
     kept += p <= '4' ? disk_record("TOWN "s + p, "20"s + p, 'D') : "";
   }
   write_file("src.tvf", source);
-  for (std::string end : {"\x1b" "dd", ""}) {
+  for (std::string end : {"\x1b"
+                          "dd",
+                          ""}) {
     EXPECT_EQ(run("src\rdst\rdddd" + end), bandedit::exit_done);
     EXPECT_EQ(read_file("dst.tvf"), kept);
   }
@@ -95,7 +103,10 @@ TEST_F(Tvband, EmptySourceGivesAnEmptyDestinationWithoutQuestions) {
 
 TEST_F(Tvband, NamesTakeEightCharactersTrimmedAndRefuseReservedOnes) {
   write_file("abcdefgh.tvf", disk_record("ALDER", "201", 'C'));
-  EXPECT_EQ(run("a*b?c;d,e=f+g<h>|/[]\"xyz\r" "out  \r" "b"), bandedit::exit_done);
+  EXPECT_EQ(run("a*b?c;d,e=f+g<h>|/[]\"xyz\r"
+                "out  \r"
+                "b"),
+            bandedit::exit_done);
   EXPECT_EQ(read_file("out.tvf"), disk_record("ALDER", "201", 'B'));
 }
 
@@ -106,10 +117,10 @@ TEST_F(Tvband, FilesThatCannotBeOpenedEndWithCodeOne) {
     std::string keys;
     std::string message;
   };
-  for (const Case& c : {Case{"nosuch\r", "\nCould not open file name nosuch.tvf!"},
-                        Case{"\r", "\nCould not open file name .tvf!"},
-                        Case{"dir\r", "\nCould not open file name dir.tvf!"},
-                        Case{"src\rdir\r", "\nCould not open output file dir.tvf!"}}) {
+  for (const Case& c :
+       {Case{"nosuch\r", "\nCould not open file name nosuch.tvf!"},
+        Case{"\r", "\nCould not open file name .tvf!"}, Case{"dir\r", "\nCould not open file name dir.tvf!"},
+        Case{"src\rdir\r", "\nCould not open output file dir.tvf!"}}) {
     SCOPED_TRACE(c.keys);
     EXPECT_EQ(run(c.keys + "dst\rb"), bandedit::exit_open_failed);
     EXPECT_TRUE(console.output().ends_with(c.message)) << console.output();
@@ -136,13 +147,64 @@ TEST_F(Tvband, SourceEndingInsideARecordWritesNoRemnant) {
     std::string tail;      // what follows the two whole records
     std::string expected;  // what follows their copies
   };
-  for (const Case& c : {Case{"\r\n", ""}, Case{"CEDAR", ""}, Case{"CEDAR                  20", "CEDAR                  20D\r\n"},
+  for (const Case& c : {Case{"\r\n", ""}, Case{"CEDAR", ""},
+                        Case{"CEDAR                  20", "CEDAR                  20D\r\n"},
                         Case{"CEDAR                  203", "CEDAR                  203D\r\n"},
                         Case{"\x1a" + disk_record("HIDDEN", "299", 'B'), ""}}) {
     SCOPED_TRACE(c.tail);
     write_file("src.tvf", db + c.tail);
     EXPECT_EQ(run("src\rdst\rbcd"), bandedit::exit_done);
-    EXPECT_EQ(read_file("dst.tvf"), disk_record("ALDER", "201", 'B') + disk_record("BIRCH", "202", 'C') + c.expected);
+    EXPECT_EQ(read_file("dst.tvf"),
+              disk_record("ALDER", "201", 'B') + disk_record("BIRCH", "202", 'C') + c.expected);
+  }
+}
+
+// The copy as the steps give it, one field-by-field read per record, the i-th question answered
+// with "*BCD"[i % 4]: what the bulk path must match byte for byte.
+std::string field_by_field_copy(const fs::path& source, int& questions) {
+  std::optional<common::DosTextIn> in = common::DosTextIn::open(source);
+  std::string out, remembered;
+  char band = 0;
+  questions = 0;
+  for (common::PrefixRecord r; r = {}, common::read_record(*in, r) && r.prefix[0] != '\0';) {
+    if (remembered != r.locale.data()) {
+      band = "*BCD"[questions++ % 4];
+      remembered = r.locale.data();
+    }
+    for (char c : std::string(r.locale.data()) + r.prefix.data() + band + "\n")
+      out += c == '\n' ? "\r\n" : std::string(1, c);
+  }
+  return out;
+}
+
+TEST_F(Tvband, CopyOfLargeAndIrregularSourcesMatchesTheFieldByFieldCopy) {
+  // Runs of one locality of many lengths, crossing the reader's buffer boundaries.
+  std::string regular;
+  const int runs[] = {1, 2, 1, 700, 3, 2500, 1, 1800};
+  int n = 0;
+  for (int r = 0; r < 8; ++r)
+    for (int i = 0; i < runs[r]; ++i, ++n)
+      regular += disk_record(r % 2 ? "ALDER" : "BIRCH \x82", std::to_string(200 + n % 800), 'C');
+  // Changed from the back, so each offset is still that of its record: a NUL and a tab inside
+  // localities, a CR inside a record, a short line (the reads lose step from there) and a Ctrl-Z.
+  std::string irregular = regular;
+  irregular[29 * 4900 + 10] = '\x1a';
+  irregular.insert(29 * 4800, "SHORT LINE\r\n");
+  irregular.insert(29 * 700 + 5, "\r");
+  irregular[29 * 600 + 10] = '\t';
+  irregular[29 * 500 + 10] = '\0';
+  std::string cut_by_ctrl_z = regular;
+  cut_by_ctrl_z[29 * 3000 + 24] = '\x1a';  // in a prefix, so the locality still repeats
+
+  for (const std::string* source : {&regular, &irregular, &cut_by_ctrl_z}) {
+    write_file("src.tvf", *source);
+    int questions = 0;
+    const std::string expected = field_by_field_copy("src.tvf", questions);
+    std::string answers;
+    for (int i = 0; i < questions; ++i) answers += "*BCD"[i % 4];
+    EXPECT_EQ(run("src\rdst\r" + answers), bandedit::exit_done);
+    EXPECT_EQ(console.keys_left(), 0u);
+    EXPECT_TRUE(read_file("dst.tvf") == expected) << "the copies differ";
   }
 }
 

@@ -80,8 +80,9 @@ TEST_F(Tventry, FileThatCannotBeOpenedEndsWithCodeOne) {
     std::string keys;
     std::string message;
   };
-  for (const Case& c : {Case{"\r", "\nCould not open file ."}, Case{"\x1b", "\nCould not open file ."},
-                        Case{"   \r", "\nCould not open file ."}, Case{"sub\r", "\nCould not open file sub."}}) {
+  for (const Case& c :
+       {Case{"\r", "\nCould not open file ."}, Case{"\x1b", "\nCould not open file ."},
+        Case{"   \r", "\nCould not open file ."}, Case{"sub\r", "\nCould not open file sub."}}) {
     SCOPED_TRACE(c.keys);
     EXPECT_EQ(run(c.keys + "123"), entry::exit_open_failed);
     EXPECT_TRUE(console.output().ends_with(c.message)) << console.output();
@@ -91,7 +92,9 @@ TEST_F(Tventry, FileThatCannotBeOpenedEndsWithCodeOne) {
 
 TEST_F(Tventry, PrefixTakesOnlyDigitsAndOnlyAllThree) {
   // Letters and blanks refused; Enter after two digits not taken; keys after the third ignored.
-  EXPECT_EQ(run("db\ra 12\r\x00" "34\rx\rb\r\x1b"s), entry::exit_done);
+  EXPECT_EQ(run("db\ra 12\r\x00"
+                "34\rx\rb\r\x1b"s),
+            entry::exit_done);
   EXPECT_EQ(read_file("db"), disk_record("X", "123", 'B'));
   EXPECT_NE(console.output().find("Enter the prefix: 123\n"), std::string::npos);
 }
@@ -104,9 +107,10 @@ TEST_F(Tventry, BackspaceInThePrefix) {
 
 TEST_F(Tventry, LocalityFillsExactlyAndKeepsAllButLineBreakingCharacters) {
   const std::string full = "abcdefghijklmnopqrstuvw";  // 23
-  EXPECT_EQ(run("db\r200\r" + full + "xyz\rb\r" +         // a 24th key is ignored
-                "201\rt\ta\n\x1a\x82\rb\r" +              // LF and Ctrl-Z refused, tab and CP437 kept
-                "202\r\x1b" "d\r\x1b"),                   // Escape: blank locality, band still asked
+  EXPECT_EQ(run("db\r200\r" + full + "xyz\rb\r" +      // a 24th key is ignored
+                "201\rt\ta\n\x1a\x82\rb\r" +           // LF and Ctrl-Z refused, tab and CP437 kept
+                "202\r\x1b"
+                "d\r\x1b"),  // Escape: blank locality, band still asked
             entry::exit_done);
   EXPECT_EQ(read_file("db"), disk_record("ABCDEFGHIJKLMNOPQRSTUVW", "200", 'B') +
                                  disk_record("T\tA\x82", "201", 'B') + disk_record("", "202", 'D'));
@@ -114,7 +118,9 @@ TEST_F(Tventry, LocalityFillsExactlyAndKeepsAllButLineBreakingCharacters) {
 }
 
 TEST_F(Tventry, BandTakesOnlyBandLettersAndAsksAgainWhenEmpty) {
-  EXPECT_EQ(run("db\r300\rx\raAz1 bc\r" "301\ry\r\r\x1b*\r\x1b"), entry::exit_done);
+  EXPECT_EQ(run("db\r300\rx\raAz1 bc\r"
+                "301\ry\r\r\x1b*\r\x1b"),
+            entry::exit_done);
   EXPECT_EQ(read_file("db"), disk_record("X", "300", 'B') + disk_record("Y", "301", '*'));
   const std::string& out = console.output();
   EXPECT_NE(out.find("Enter the band [*,B,C,D]: b\n\n"), std::string::npos) << out;

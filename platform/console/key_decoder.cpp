@@ -11,9 +11,15 @@ constexpr int esc = 0x1B;
 constexpr int backspace = 8;
 constexpr int del = 0x7F;
 
-bool is_continuation(int b) { return b >= 0x80 && b <= 0xBF; }
-bool is_final(int b) { return b >= 0x40 && b <= 0x7E; }
-bool is_parameter_or_intermediate(int b) { return b >= 0x20 && b <= 0x3F; }
+bool is_continuation(int b) {
+  return b >= 0x80 && b <= 0xBF;
+}
+bool is_final(int b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+bool is_parameter_or_intermediate(int b) {
+  return b >= 0x20 && b <= 0x3F;
+}
 
 }  // namespace
 
@@ -72,7 +78,10 @@ void KeyDecoder::skip_sequence(ByteSource& source, int introducer) {
 }
 
 int KeyDecoder::utf8_character(ByteSource& source, int lead) {
-  int length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  int length = lead >= 0xC2 && lead <= 0xDF   ? 2
+               : lead >= 0xE0 && lead <= 0xEF ? 3
+               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                              : 0;
   if (length == 0) return 0;  // a stray continuation byte or a lead no character starts with
   char32_t cp = static_cast<char32_t>(lead & (0xFF >> (length + 1)));
   for (int i = 1; i < length; ++i) {

@@ -18,7 +18,7 @@ termios raw_modes{};
 
 constexpr std::array fatal_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 std::array<struct sigaction, fatal_signals.size()> previous_fatal{};
-struct sigaction previous_stop{};
+struct sigaction previous_stop {};
 
 termios make_raw(termios t) {
   // Input: CR stays CR (Enter), no flow control on ^S/^Q, no parity marks, all eight bits.
@@ -39,7 +39,7 @@ void on_fatal(int sig) {
 
 void on_stop(int) {
   tcsetattr(tty_fd, TCSANOW, &saved_modes);
-  struct sigaction dfl{};
+  struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(SIGTSTP, &dfl, nullptr);
@@ -49,7 +49,7 @@ void on_stop(int) {
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);  // stops here until SIGCONT
   sigprocmask(SIG_BLOCK, &stop, nullptr);
-  struct sigaction again{};
+  struct sigaction again {};
   again.sa_handler = on_stop;
   sigemptyset(&again.sa_mask);
   sigaction(SIGTSTP, &again, nullptr);
@@ -59,7 +59,7 @@ void on_stop(int) {
 // A signal the program was started ignoring (nohup, a shell's background job) stays ignored.
 bool install(int sig, void (*handler)(int), int flags, struct sigaction& previous) {
   if (sigaction(sig, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return false;
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = handler;
   sa.sa_flags = flags;
   sigemptyset(&sa.sa_mask);
@@ -84,7 +84,8 @@ RawMode::RawMode(int fd) {
 RawMode::~RawMode() {
   if (tty_fd < 0) return;
   tcsetattr(tty_fd, TCSADRAIN, &saved_modes);
-  for (std::size_t i = 0; i < fatal_signals.size(); ++i) sigaction(fatal_signals[i], &previous_fatal[i], nullptr);
+  for (std::size_t i = 0; i < fatal_signals.size(); ++i)
+    sigaction(fatal_signals[i], &previous_fatal[i], nullptr);
   sigaction(SIGTSTP, &previous_stop, nullptr);
   tty_fd = -1;
 }

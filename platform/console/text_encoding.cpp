@@ -11,7 +11,9 @@ namespace console {
 
 namespace {
 
-bool is_control_kept(unsigned char c) { return c == 7 || c == 8 || c == 9 || c == 10 || c == 13; }
+bool is_control_kept(unsigned char c) {
+  return c == 7 || c == 8 || c == 9 || c == 10 || c == 13;
+}
 
 bool names_utf8(std::string_view locale) {
   std::string lower(locale);

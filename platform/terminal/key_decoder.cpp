@@ -53,12 +53,15 @@ constexpr std::array<FinalKey, 13> letter_keys = {{
 }};
 
 // SS3 only: the application keypad (ESC O p is keypad 0), digits whatever mode the keypad is in.
+// ESC O I is keypad Tab; ESC [ I is a focus report, not a key, so it is not in the letter table.
+// clang-format off
 constexpr std::array<FinalKey, 19> keypad_keys = {{
-    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'},      {'t', '4'},    {'u', '5'}, {'v', '6'},
-    {'w', '7'}, {'x', '8'}, {'y', '9'}, {'n', '.'},      {'l', ','},    {'k', '+'}, {'m', '-'},
-    {'j', '*'}, {'o', '/'}, {'X', '='}, {'M', k::enter}, {'I', k::tab},  // (ESC [ I is a focus report, not a
-                                                                         // key)
+    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'},
+    {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
+    {'n', '.'}, {'l', ','}, {'k', '+'}, {'m', '-'}, {'j', '*'},
+    {'o', '/'}, {'X', '='}, {'M', k::enter}, {'I', k::tab},
 }};
+// clang-format on
 
 // The Linux console's ESC [ [ A .. ESC [ [ E.
 constexpr std::array<FinalKey, 5> linux_function_keys = {{

@@ -234,10 +234,10 @@ TerminalPlatform::TerminalPlatform() : s_(std::make_unique<State>()) {
 TerminalPlatform::~TerminalPlatform() {
   State& s = *s_;
   give_back(s);
+  signals::uninstall();  // before the descriptors a fatal signal would write to are closed
   unload_caps();
   ::close(s.in_fd);
   ::close(s.out_fd);
-  signals::uninstall();
   active = false;
   write_all(STDOUT_FILENO, s.held);
 }

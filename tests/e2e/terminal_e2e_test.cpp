@@ -278,7 +278,9 @@ TEST(TerminalE2E, ProgramThatWillNotLeaveIsEndedWithoutSpinning) {
     ASSERT_TRUE(r.output_has("status=143"));
     auto took = Clock::now() - sent;
     EXPECT_LT(took, second_signal ? 2500ms : 4000ms);
-    if (!second_signal) EXPECT_GE(took, 2900ms);
+    if (!second_signal) {
+      EXPECT_GE(took, 2900ms);
+    }
     ASSERT_TRUE(r.pty->wait_exit(patience));
     const std::string& out = r.pty->output();
     std::string before = out.substr(0, out.find("==="));

@@ -40,7 +40,8 @@ class ToolsInPty : public ::testing::Test {
   static void answer_nth(PtySession& s, std::string_view prompt, int nth, std::string_view keys) {
     auto count = [&] {
       int n = 0;
-      for (auto at = s.output().find(prompt); at != std::string::npos; at = s.output().find(prompt, at + 1)) ++n;
+      for (auto at = s.output().find(prompt); at != std::string::npos; at = s.output().find(prompt, at + 1))
+        ++n;
       return n;
     };
     ASSERT_TRUE(s.wait_until([&] { return count() >= nth; }, patience)) << s.output();
@@ -60,7 +61,9 @@ class ToolsInPty : public ::testing::Test {
   test_support::TempWorkDir dir;
 };
 
-constexpr ExitStatus exit_code(int code) { return {true, code, 0}; }
+constexpr ExitStatus exit_code(int code) {
+  return {true, code, 0};
+}
 
 TEST_F(ToolsInPty, TventrySessionInLowerCaseWritesTheExactBytes) {
   auto s = start(TVENTRY_PATH);
@@ -84,7 +87,10 @@ TEST_F(ToolsInPty, TventryAppendsAndTakesCursorKeysDelAndUtf8AsKeys) {
   auto s = start(TVENTRY_PATH);
   answer(*s, "Enter the output file name: ", "db\r");
   // A cursor key is one key without a character, not Escape and letters; DEL erases.
-  answer_nth(*s, "Enter the prefix: ", 1, "\x1b[A\x1bOP" "12\x7f" "45\r");
+  answer_nth(*s, "Enter the prefix: ", 1,
+             "\x1b[A\x1bOP"
+             "12\x7f"
+             "45\r");
   answer_nth(*s, "Enter the locale: ", 1, "caf\xc3\xa9\xe2\x82\xac\r");  // the euro sign: no CP437 byte
   answer_nth(*s, "Enter the band [*,B,C,D]: ", 1, "b\r");
   answer_nth(*s, "Enter the prefix: ", 2, "\x1b");
@@ -127,8 +133,9 @@ TEST_F(ToolsInPty, CtrlCEndsTheProgramAndGivesTheTerminalBack) {
 }
 
 std::string alder_birch_source() {
-  return disk_record("ALDER", "201", 'C') + disk_record("ALDER", "202", 'C') + disk_record("BIRCH", "203", 'C') +
-         disk_record("ALDER", "204", 'C') + disk_record("CAF\x90", "205", 'C');
+  return disk_record("ALDER", "201", 'C') + disk_record("ALDER", "202", 'C') +
+         disk_record("BIRCH", "203", 'C') + disk_record("ALDER", "204", 'C') +
+         disk_record("CAF\x90", "205", 'C');
 }
 
 TEST_F(ToolsInPty, TvbandAsksPerLocalityAndEscapeAtTheFifthRecordKeepsFour) {
@@ -142,8 +149,9 @@ TEST_F(ToolsInPty, TvbandAsksPerLocalityAndEscapeAtTheFifthRecordKeepsFour) {
   // The fifth record's locality goes out in UTF-8.
   answer(*s, "205\tCAF\xc3\x89", "\x1b");
   EXPECT_EQ(finish(*s), exit_code(0));
-  EXPECT_EQ(read_file(dir.path() / "dst.tvf"), disk_record("ALDER", "201", 'B') + disk_record("ALDER", "202", 'B') +
-                                                   disk_record("BIRCH", "203", 'C') + disk_record("ALDER", "204", '*'));
+  EXPECT_EQ(read_file(dir.path() / "dst.tvf"),
+            disk_record("ALDER", "201", 'B') + disk_record("ALDER", "202", 'B') +
+                disk_record("BIRCH", "203", 'C') + disk_record("ALDER", "204", '*'));
   EXPECT_NE(s->output().find("201\tALDER                  \tBand (*,B,C,D) = B\r\n203"), std::string::npos)
       << s->output();
 }

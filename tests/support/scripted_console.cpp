@@ -6,7 +6,9 @@
 
 namespace test_support {
 
-ScriptedConsole::ScriptedConsole(std::string_view keys) { add_keys(keys); }
+ScriptedConsole::ScriptedConsole(std::string_view keys) {
+  add_keys(keys);
+}
 
 ScriptedConsole::ScriptedConsole(std::vector<int> keys) : keys_(std::move(keys)) {}
 
@@ -21,6 +23,8 @@ int ScriptedConsole::read_key() {
   return -1;
 }
 
-void ScriptedConsole::write(std::string_view text) { output_ += text; }
+void ScriptedConsole::write(std::string_view text) {
+  output_ += text;
+}
 
 }  // namespace test_support

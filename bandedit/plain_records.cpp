@@ -1,0 +1,110 @@
+// The bulk path of the copy: plain records recognised in the read buffer and written in large pieces.
+#include "bandedit/plain_records.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace bandedit {
+
+namespace {
+
+constexpr std::size_t line_bytes = common::record_width + 2;  // with CR LF
+constexpr std::size_t sink_bytes = 256 * 1024;
+
+std::uint64_t load8(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Whether some byte of v is below 0x20: CR, LF, Ctrl-Z and NUL all are.
+bool has_control(std::uint64_t v) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t highs = 0x8080808080808080ULL;
+  return ((v - ones * 0x20) & ~v & highs) != 0;
+}
+
+bool is_plain(const char* p) {
+  if (p[common::record_width] != '\r' || p[common::record_width + 1] != '\n') return false;
+  // Words at 0, 8, 16 and 19 cover the 27 bytes; only a control byte among them needs a closer look.
+  if (!has_control(load8(p)) && !has_control(load8(p + 8)) && !has_control(load8(p + 16)) &&
+      !has_control(load8(p + 19)))
+    return true;
+  for (int i = 0; i < common::record_width; ++i) {
+    char c = p[i];
+    if (c == '\r' || c == '\n' || c == common::ctrl_z || c == '\0') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool take_plain_record(common::DosTextIn& in, common::PrefixRecord& record) {
+  if (!in.fill_raw(line_bytes)) return false;
+  std::span<const char> raw = in.raw();
+  if (raw.size() < line_bytes || !is_plain(raw.data())) return false;
+  const char* p = raw.data();
+  std::memcpy(record.locale.data(), p, common::locale_width);
+  record.locale[common::locale_width] = '\0';
+  std::memcpy(record.prefix.data(), p + common::locale_width, common::prefix_width);
+  record.prefix[common::prefix_width] = '\0';
+  record.band = {p[common::locale_width + common::prefix_width], '\0'};
+  in.take_raw(line_bytes);
+  return true;
+}
+
+std::size_t copy_plain_run(common::DosTextIn& in, std::string_view locale, char band, RecordSink& sink) {
+  if (locale.size() != common::locale_width) return 0;
+  std::size_t taken = 0;
+  while (in.fill_raw(line_bytes)) {
+    std::span<const char> raw = in.raw();
+    const char* start = raw.data();
+    const char* end = start + raw.size();
+    const char* p = start;
+    while (end - p >= static_cast<std::ptrdiff_t>(line_bytes) && is_plain(p) &&
+           std::memcmp(p, locale.data(), common::locale_width) == 0)
+      p += line_bytes;
+    const std::size_t bytes = static_cast<std::size_t>(p - start);
+    if (bytes == 0) break;
+    sink.add_run({start, bytes}, band);
+    in.take_raw(bytes);
+    taken += bytes / line_bytes;
+    if (end - p >= static_cast<std::ptrdiff_t>(line_bytes)) break;  // the next record is another one
+  }
+  return taken;
+}
+
+RecordSink::RecordSink(common::DosTextOut& out) : out_(out) {
+  pending_.reserve(sink_bytes + line_bytes);
+}
+
+void RecordSink::add(const common::PrefixRecord& record) {
+  const std::size_t at = pending_.size();
+  pending_.resize(at + line_bytes);
+  char* d = pending_.data() + at;
+  std::memcpy(d, record.locale.data(), common::locale_width);
+  std::memcpy(d + common::locale_width, record.prefix.data(), common::prefix_width);
+  d[common::record_width - 1] = record.band[0];
+  d[common::record_width] = '\r';
+  d[common::record_width + 1] = '\n';
+  if (pending_.size() >= sink_bytes) flush();
+}
+
+void RecordSink::add_run(std::string_view records, char band) {
+  const std::size_t at = pending_.size();
+  pending_ += records;
+  for (std::size_t i = at + common::record_width - 1; i < pending_.size(); i += line_bytes)
+    pending_[i] = band;
+  if (pending_.size() >= sink_bytes) flush();
+}
+
+bool RecordSink::flush() {
+  // The bytes already stand as on disk, CR LF included: they go to the stream as they are.
+  if (!pending_.empty() && std::fwrite(pending_.data(), 1, pending_.size(), out_.file()) != pending_.size())
+    failed_ = true;
+  pending_.clear();
+  return !failed_;
+}
+
+}  // namespace bandedit

@@ -1,0 +1,112 @@
+// tarivon on the scripted platform (no tones, no frame pacing): the lookup of a prefix held by all
+// three databases, from Enter to the third window drawn, and a whole run from start to exit.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analyzer/frame.h"
+#include "analyzer/results.h"
+#include "analyzer/screens.h"
+#include "analyzer/tarivon.h"
+#include "tests/support/scripted_platform.h"
+
+namespace {
+
+constexpr int records_per_database = 400;  // the size of the sample data
+const char* const shared_prefix = "999";   // last in every file: the longest search
+
+std::string record(int n, std::string_view prefix, char band) {
+  std::string locale = "LOCALITY " + std::to_string(n);
+  locale.resize(23, ' ');
+  return locale + std::string(prefix) + band + "\r\n";
+}
+
+// A working directory with the configuration and three databases, made once.
+struct Data {
+  std::filesystem::path dir;
+  Data() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarivon-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    dir = pattern;
+    std::string cfg = "312=AC312.TVF\r\n708=AC708.TVF\r\n815=AC815.TVF\r\n";
+    for (int i = 0; i < 24; ++i) cfg += "rate=" + std::to_string(10 + i) + "\r\n";
+    std::ofstream(dir / "TARIVON.CFG", std::ios::binary) << cfg;
+    for (const char* name : {"AC312.TVF", "AC708.TVF", "AC815.TVF"}) {
+      std::string text;
+      for (int n = 0; n < records_per_database - 1; ++n) text += record(n, std::to_string(200 + n), "*BCD"[n % 4]);
+      text += record(records_per_database, shared_prefix, 'B');
+      std::ofstream(dir / name, std::ios::binary) << text;
+    }
+    std::filesystem::current_path(dir);
+    setenv("PATH", "/nonexistent", 1);
+  }
+  ~Data() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+Data& data() {
+  static Data d;
+  return d;
+}
+
+double cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The state at the prefix prompt: main screen, prefix window, databases as configured.
+void to_prompt(analyzer::Tarivon& t) {
+  kit::init_screen(t.kit);
+  analyzer::draw_main_screen(t);
+  const char* names[3] = {"AC312.TVF", "AC708.TVF", "AC815.TVF"};
+  for (int i = 0; i < 3; ++i) analyzer::slot_in_file_order(t, i).database_name = names[i];
+  kit::open_window(t.kit, 2, 29, 4, 51, 2, 0x17, 0x17);
+}
+
+// CPU time of show_lookup_results on a fresh state, as after Enter at the first prompt.
+void BM_LookupThreeWindows(benchmark::State& state) {
+  data();
+  for (auto _ : state) {
+    test::ScriptedPlatform p;
+    analyzer::Tarivon t(p);
+    to_prompt(t);
+    const double start = cpu_seconds();
+    analyzer::show_lookup_results(t, shared_prefix);
+    state.SetIterationTime(cpu_seconds() - start);
+    if (t.match_count != 3) state.SkipWithError("the prefix was not found three times");
+  }
+}
+BENCHMARK(BM_LookupThreeWindows)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Start to exit: keys end the splash and the database window at once, three lookups (one with the
+// Compute form and a line), Esc out of the form and out of the program.
+void BM_WholeRun(benchmark::State& state) {
+  data();
+  const std::vector<std::string_view> args = {"tarivon"};
+  for (auto _ : state) {
+    test::ScriptedPlatform p;
+    p.at_next_wait().key(' ').at_next_wait().key(' ');
+    p.type("999").key(kit::keys::enter).type("201").key(kit::keys::enter);
+    p.key(kit::keys::f2).type("999").key(kit::keys::enter);
+    p.type("1").key(kit::keys::enter).type("30").key(kit::keys::enter).key(kit::keys::enter);
+    p.key(kit::keys::esc).key(kit::keys::esc);
+    const double start = cpu_seconds();
+    const int code = analyzer::run_tarivon(p, args);
+    state.SetIterationTime(cpu_seconds() - start);
+    if (code != 0 || p.script_exhausted) state.SkipWithError("the run did not end as scripted");
+  }
+}
+BENCHMARK(BM_WholeRun)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

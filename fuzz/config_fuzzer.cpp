@@ -1,0 +1,146 @@
+// Fuzzes the configuration reading: 27 lines of label '=' value over arbitrary bytes, the rates
+// checked against a plain decimal parse, the names against the trimming rules, then the database
+// check on what was read.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "analyzer/config.h"
+#include "common/dos_text.h"
+
+namespace {
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "config fuzzer: %s\n", what);
+    std::abort();
+  }
+}
+
+const std::string& scratch_dir() {
+  static const std::string dir = [] {
+    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string d = std::string(base) + "/fuzz-config-XXXXXX";
+    if (mkdtemp(d.data()) == nullptr) std::abort();
+    // One database that exists, for names that happen to hit it.
+    std::FILE* f = std::fopen((d + "/A").c_str(), "wb");
+    if (f == nullptr) std::abort();
+    std::fclose(f);
+    if (chdir(d.c_str()) != 0) std::abort();
+    return d;
+  }();
+  return dir;
+}
+
+// The lines as the reader cuts them: at most 79 characters, a line end kept, CR dropped, Ctrl-Z
+// the end; a missing line is empty.
+std::string model_line(std::string_view text, std::size_t& at) {
+  std::string line;
+  while (line.size() < 79 && at < text.size()) {
+    char c = text[at++];
+    line += c;
+    if (c == '\n') break;
+  }
+  return line.substr(0, line.find('\0'));
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The longest decimal number at the start of the value (after white space), as strtod reads one
+// in the C locale; nothing when there is none.
+std::optional<float> model_rate(std::string_view v) {
+  std::size_t i = 0;
+  while (i < v.size() && (v[i] == ' ' || (v[i] >= '\t' && v[i] <= '\r'))) ++i;
+  const std::size_t start = i;
+  if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < v.size() && is_digit(v[i])) ++i, ++digits;
+  if (i < v.size() && v[i] == '.') {
+    ++i;
+    while (i < v.size() && is_digit(v[i])) ++i, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < v.size() && (v[j] == '+' || v[j] == '-')) ++j;
+    if (j < v.size() && is_digit(v[j])) {
+      while (j < v.size() && is_digit(v[j])) ++j;
+      i = j;
+    }
+  }
+  const std::string number(v.substr(start, i - start));
+  const double d = std::strtod(number.c_str(), nullptr);
+  const float f = static_cast<float>(d);
+  if (!std::isfinite(d) || !std::isfinite(f)) return std::nullopt;
+  return f;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string& dir = scratch_dir();
+  const std::string path = dir + "/TARIVON.CFG";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) std::abort();
+    if (size > 0) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  }
+  std::optional<common::DosTextIn> in = analyzer::open_configuration();
+  check(in.has_value(), "the configuration in the working directory was not found");
+  analyzer::Configuration config = analyzer::read_configuration(std::move(*in));
+
+  std::string text;
+  for (std::size_t i = 0; i < size && data[i] != 0x1A; ++i)
+    if (data[i] != '\r') text += static_cast<char>(data[i]);
+  std::size_t at = 0;
+  analyzer::RateTable want{};
+  for (int n = 1; n <= analyzer::config_line_count; ++n) {
+    const std::string line = model_line(text, at);
+    const std::size_t eq = line.find('=');
+    const std::string_view value = eq == std::string::npos ? std::string_view() : std::string_view(line).substr(eq + 1);
+    if (n <= 3) {
+      std::string name(value.substr(0, value.find('\n')));
+      name.erase(0, name.find_first_not_of(' ') == std::string::npos ? name.size() : name.find_first_not_of(' '));
+      check(config.database_names[static_cast<std::size_t>(n - 1)] == name, "a database name was read wrongly");
+      continue;
+    }
+    const int k = n - 4, band = k / 6, period = k % 3;
+    float& rate = k % 6 < 3 ? want.first_minute[period][band] : want.additional_minute[period][band];
+    if (std::optional<float> r = model_rate(value)) rate = *r;
+    const std::optional<float> parsed = analyzer::parse_rate(value);
+    check(parsed.has_value() == model_rate(value).has_value(), "parse_rate and strtod disagree on a number");
+    if (parsed) check(*parsed == *model_rate(value) || (std::isnan(*parsed) && std::isnan(*model_rate(value))),
+                      "parse_rate gave another value than strtod");
+  }
+  for (int p = 0; p < analyzer::period_count; ++p)
+    for (int b = 0; b < analyzer::band_count; ++b) {
+      check(config.rates.first_minute[p][b] == want.first_minute[p][b], "a first-minute rate went to the wrong place");
+      check(config.rates.additional_minute[p][b] == want.additional_minute[p][b],
+            "an additional-minute rate went to the wrong place");
+    }
+
+  // The check may only empty names, and must keep the one that exists. Names that lead out of
+  // the scratch directory are not looked up: they would search the machine.
+  bool local = true;
+  for (const std::string& name : config.database_names)
+    if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) local = false;
+  if (local) {
+    analyzer::Configuration checked = config;
+    setenv("PATH", "", 1);
+    analyzer::check_databases(checked);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::string& before = config.database_names[i];
+      const std::string& after = checked.database_names[i];
+      check(after.empty() || after == before, "check_databases changed a name");
+      if (before == "A" || before == "a") check(after == before, "check_databases emptied a database that exists");
+    }
+  }
+  return 0;
+}
