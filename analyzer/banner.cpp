@@ -45,7 +45,8 @@ std::string to_cp437(std::string_view utf8) {
 const std::array<std::string, banner_rows>& banner() {
   static const std::array<std::string, banner_rows> rows = [] {
     std::array<std::string, banner_rows> r;
-    for (int i = 0; i < banner_rows; ++i) r[static_cast<std::size_t>(i)] = to_cp437(banner_art[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < banner_rows; ++i)
+      r[static_cast<std::size_t>(i)] = to_cp437(banner_art[static_cast<std::size_t>(i)]);
     return r;
   }();
   return rows;

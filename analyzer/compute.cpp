@@ -18,8 +18,12 @@ constexpr std::uint8_t editing_attr = 0x03;
 constexpr int line_row = 11;
 
 // The windows are known by the cells they cover.
-kit::Handle compute_window_shown(Tarivon& t) { return kit::window_at(t.kit, 2, 2); }
-kit::Handle prefix_window(Tarivon& t) { return kit::window_at(t.kit, 2, 29); }
+kit::Handle compute_window_shown(Tarivon& t) {
+  return kit::window_at(t.kit, 2, 2);
+}
+kit::Handle prefix_window(Tarivon& t) {
+  return kit::window_at(t.kit, 2, 29);
+}
 
 void compute_on(Tarivon& t) {
   const kit::Handle before = kit::active_window(t.kit);
@@ -46,7 +50,9 @@ void compute_off(Tarivon& t) {
   if (const kit::Handle prompt = prefix_window(t)) kit::activate(t.kit, prompt);
 }
 
-int number(const std::string& text) { return std::atoi(text.c_str()); }
+int number(const std::string& text) {
+  return std::atoi(text.c_str());
+}
 
 }  // namespace
 

@@ -30,7 +30,8 @@ kit::Handle explode_window(Tarivon& t, int top, int left, int bottom, int right,
     kit::close_window(t.kit);
     ++record.layers;
   }
-  const kit::Handle window = kit::open_window(t.kit, top, left, bottom, right, style, border_attr, window_attr);
+  const kit::Handle window =
+      kit::open_window(t.kit, top, left, bottom, right, style, border_attr, window_attr);
   if (window == 0) window_failure(t, exit_fatal);
   ++record.layers;
   record.window = window;
@@ -56,7 +57,8 @@ int implode_window(Tarivon& t) {
 
 void forget_explode_record(Tarivon& t, kit::Handle window) {
   auto& stack = t.explode_stack;
-  auto it = std::find_if(stack.begin(), stack.end(), [window](const ExplodeRecord& r) { return r.window == window; });
+  auto it = std::find_if(stack.begin(), stack.end(),
+                         [window](const ExplodeRecord& r) { return r.window == window; });
   if (it == stack.end()) return;
   stack.erase(it);
   kit::release(t.kit, explode_record_bytes);

@@ -2,9 +2,8 @@
 #include "analyzer/frame.h"
 
 #include <cctype>
-#include <cstdlib>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "analyzer/compute.h"
 #include "analyzer/explode.h"
@@ -24,7 +23,8 @@ int leading_number(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   int value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000; ++i) value = value * 10 + (text[i] - '0');
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000; ++i)
+    value = value * 10 + (text[i] - '0');
   return value;
 }
 
@@ -41,17 +41,18 @@ void open_prefix_window(Tarivon& t) {
 
 void start_up_after_configuration(Tarivon& t, common::DosTextIn file) {
   draw_splash(t);
-  const Configuration config = read_configuration(std::move(file));  // and closed
+  Configuration config = read_configuration(std::move(file));  // and closed
   t.rates = config.rates;
   splash_pause(t);
-  Configuration checked = config;
-  check_databases(checked);
-  for (int i = 0; i < 3; ++i) slot_in_file_order(t, i).database_name = checked.database_names[static_cast<std::size_t>(i)];
+  check_databases(config);
+  for (int i = 0; i < 3; ++i)
+    slot_in_file_order(t, i).database_name = config.database_names[static_cast<std::size_t>(i)];
   draw_main_screen(t);
   kit::set_idle(t.kit, [&t] { show_clock(t); });
   show_databases(t);
   // Without memory for the binding F2 simply does nothing.
-  kit::bind_hot_key(t.kit, kit::keys::f2, [&t] { toggle_compute(t); }, 0);
+  kit::bind_hot_key(
+      t.kit, kit::keys::f2, [&t] { toggle_compute(t); }, 0);
 }
 
 void prefix_loop(Tarivon& t) {
@@ -85,10 +86,15 @@ void parse_switches(kit::Kit& kit, std::span<const std::string_view> args) {
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) return;
     for (const char c : arg.substr(1)) {
       switch (std::tolower(static_cast<unsigned char>(c))) {
-        case 'c': kit::set_screen_option(kit, 1); break;
+        case 'c':
+          kit::set_screen_option(kit, 1);
+          break;
         case 'b':
-        case 'm': kit::set_screen_option(kit, 3); break;
-        default: return;  // an unknown letter ends the switches; what was set stays set
+        case 'm':
+          kit::set_screen_option(kit, 3);
+          break;
+        default:
+          return;  // an unknown letter ends the switches; what was set stays set
       }
     }
   }
@@ -104,8 +110,9 @@ int ask_prefix(Tarivon& t) {
   open_prefix_window(t);
   kit::print_window(t.kit, 0, 1, window_attr, "Enter Prefix: ");
   kit::begin_fields(t.kit, 0x03, 0x07);
-  kit::define_field(t.kit, 0, 16, t.prefix_text, "###", kit::Conversion::none, kit::StartMode::blank,
-                    [&t](std::string_view text) { return check_prefix(t, text); }, 0);
+  kit::define_field(
+      t.kit, 0, 16, t.prefix_text, "###", kit::Conversion::none, kit::StartMode::blank,
+      [&t](std::string_view text) { return check_prefix(t, text); }, 0);
   if (kit::run_fields(t.kit) == kit::err_escape) return 0;
   return leading_number(t.prefix_text);
 }

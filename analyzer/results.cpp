@@ -27,7 +27,9 @@ constexpr CellAt centre_corner{7, 27};
 constexpr CellAt left_cell{7, 5};
 constexpr CellAt right_cell{7, 55};
 
-kit::Handle window_at(Tarivon& t, CellAt c) { return kit::window_at(t.kit, c.row, c.col); }
+kit::Handle window_at(Tarivon& t, CellAt c) {
+  return kit::window_at(t.kit, c.row, c.col);
+}
 
 // A side window of the previous lookup goes with the plain close.
 void close_window_at(Tarivon& t, CellAt c) {
@@ -74,14 +76,14 @@ kit::Handle open_area_window(Tarivon& t, std::string_view area_code) {
 
 void draw_cost_table(Tarivon& t) {
   const char band = t.current_record.band[0];
-  if (!price_call(t.rates, band, 1)) {
+  const std::optional<call_cost> one = price_call(t.rates, band, 1);
+  if (!one) {
     kit::print_centred(t.kit, no_rates_row, window_attr, no_rates_text);
     return;
   }
   kit::set_window_cursor(t.kit, 5, 0);
   kit::window_printf(t.kit, " MIN.  $$$     $$     $ ");
-  const call_cost one = *price_call(t.rates, band, 1);
-  kit::window_printf(t.kit, "\n 1: $%-4.2f   $%-4.2f   $%-4.2f", one[0], one[1], one[2]);
+  kit::window_printf(t.kit, "\n 1: $%-4.2f   $%-4.2f   $%-4.2f", (*one)[0], (*one)[1], (*one)[2]);
   for (const int minutes : {15, 30, 45, 60}) {
     const call_cost c = *price_call(t.rates, band, minutes);
     kit::window_printf(t.kit, "\n%d: $%-4.2f   $%-4.2f   $%-4.2f", minutes, c[0], c[1], c[2]);

@@ -39,7 +39,9 @@ void draw_splash(Tarivon& t) {
   kit::print_at(t.kit, 18, 13, splash_attr, notice_line);
 }
 
-void splash_pause(Tarivon& t) { kit::wait_key_timed(t.kit, splash_ticks); }
+void splash_pause(Tarivon& t) {
+  kit::wait_key_timed(t.kit, splash_ticks);
+}
 
 void draw_main_screen(Tarivon& t) {
   kit::clear_screen(t.kit, 0x07);
@@ -56,7 +58,9 @@ void draw_main_screen(Tarivon& t) {
   kit::show_cursor(t.kit);
 }
 
-void show_clock(Tarivon& t) { kit::print_at(t.kit, 0, 52, bar_attr, kit::time_string(t.kit, 1)); }
+void show_clock(Tarivon& t) {
+  kit::print_at(t.kit, 0, 52, bar_attr, kit::time_string(t.kit, 1));
+}
 
 std::string database_line(const AreaSlot& slot) {
   if (slot.database_name.empty()) return slot.area_code + " = none";
@@ -69,7 +73,8 @@ void show_databases(Tarivon& t) {
   kit::add_shadow(t.kit, shadow_attr);
   kit::hide_cursor(t.kit);
   // A line too long for the 29 columns is left out by the kit; its row stays blank.
-  for (int i = 0; i < 3; ++i) kit::print_centred(t.kit, 1 + i, window_attr, database_line(slot_in_file_order(t, i)));
+  for (int i = 0; i < 3; ++i)
+    kit::print_centred(t.kit, 1 + i, window_attr, database_line(slot_in_file_order(t, i)));
   kit::wait_key_timed(t.kit, databases_ticks);
   implode_window(t);
 }

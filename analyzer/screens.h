@@ -17,7 +17,7 @@ constexpr std::string_view notice_line = "Copyright (C) 1991 Orvelle Software Wo
 // The program's name in block letters, as CP437 rows of banner_cols characters.
 const std::array<std::string, banner_rows>& banner();
 
-void save_and_clear_screen(Tarivon& t);  // the screen goes blank in the colours it was started in
+void save_and_clear_screen(Tarivon& t);   // the screen goes blank in the colours it was started in
 void restore_startup_screen(Tarivon& t);  // nothing when no copy could be made
 void draw_splash(Tarivon& t);
 void splash_pause(Tarivon& t);

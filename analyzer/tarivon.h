@@ -20,16 +20,16 @@ constexpr int exit_fatal = 1;  // no configuration file, or a window that could 
 // One area code: its database and what the current lookup found in it.
 struct AreaSlot {
   std::string area_code;
-  std::string database_name;     // as configured; empty when the area code has no usable database
+  std::string database_name;      // as configured; empty when the area code has no usable database
   kit::Handle result_window = 0;  // its window in the current lookup, 0 when none
-  char band_text = 0;            // the band of the record found, kept for the Compute window
+  char band_text = 0;             // the band of the record found, kept for the Compute window
 };
 
 // One exploding open, until the imploding close that follows it.
 struct ExplodeRecord {
-  std::uint8_t layers = 0;     // intermediate frames plus the window itself
-  std::uint16_t divisor = 0;   // tone of the first closing layer
-  kit::Handle window = 0;      // the window it opened, so a plain close can drop the record
+  std::uint8_t layers = 0;    // intermediate frames plus the window itself
+  std::uint16_t divisor = 0;  // tone of the first closing layer
+  kit::Handle window = 0;     // the window it opened, so a plain close can drop the record
 };
 // What an ExplodeRecord costs against the kit's memory limit.
 constexpr std::size_t explode_record_bytes = 16;

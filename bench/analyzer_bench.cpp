@@ -39,7 +39,8 @@ struct Data {
     std::ofstream(dir / "TARIVON.CFG", std::ios::binary) << cfg;
     for (const char* name : {"AC312.TVF", "AC708.TVF", "AC815.TVF"}) {
       std::string text;
-      for (int n = 0; n < records_per_database - 1; ++n) text += record(n, std::to_string(200 + n), "*BCD"[n % 4]);
+      for (int n = 0; n < records_per_database - 1; ++n)
+        text += record(n, std::to_string(200 + n), "*BCD"[n % 4]);
       text += record(records_per_database, shared_prefix, 'B');
       std::ofstream(dir / name, std::ios::binary) << text;
     }

@@ -7,7 +7,12 @@
 
 namespace common {
 
-// `path_env` is the value of PATH (nullptr when unset). Only regular files count.
+// The path of the file `name` names: the name as given, then each directory of `path_env` (the
+// value of PATH, ':' separated, nullptr when unset) in order with the name's own directory part
+// replaced. In each directory the exact file name counts first, then one differing only in the
+// case of its letters. Only regular files count. Nothing for an empty name, a name without a file
+// name part, or one holding '*' or '?'. Empty PATH entries are skipped (they do not stand for the
+// working directory).
 std::optional<std::filesystem::path> locate_file(std::string_view name, const char* path_env);
 std::optional<std::filesystem::path> locate_file(std::string_view name);  // reads PATH itself
 

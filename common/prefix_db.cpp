@@ -2,7 +2,6 @@
 #include "common/prefix_db.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -28,8 +27,8 @@ int read_field(DosTextIn& in, char* field, int max) {
 }
 
 // A record on disk when nothing about it is unusual: 27 bytes free of CR, LF and Ctrl-Z, then
-// CR LF. Such a record reads exactly as its fixed columns, so the search can take it straight
-// from the buffer; anything else goes through read_record.
+// CR LF (or a bare LF). Such a record reads exactly as its fixed columns, so the search can take
+// it straight from the buffer; anything else goes through read_record.
 constexpr std::size_t disk_record_bytes = record_width + 2;
 
 std::uint64_t load8(const char* p) {
@@ -45,15 +44,23 @@ bool has_control(std::uint64_t v) {
   return ((v - ones * 0x20) & ~v & highs) != 0;
 }
 
-bool is_plain_record(const char* p) {
-  if (p[record_width] != '\r' || p[record_width + 1] != '\n') return false;
+// The length on disk of the plain record at p, given `avail` bytes there: 29 with CR LF, 28 with
+// a bare LF (a file made on Unix reads the same way), 0 when it is not plain.
+std::size_t plain_length(const char* p, std::size_t avail) {
+  std::size_t length;
+  if (avail > record_width && p[record_width] == '\n')
+    length = record_width + 1;
+  else if (avail >= disk_record_bytes && p[record_width] == '\r' && p[record_width + 1] == '\n')
+    length = disk_record_bytes;
+  else
+    return 0;
   // Words at 0, 8, 16 and 19 cover bytes 0..26; a control byte there is looked at closely.
   if (!has_control(load8(p)) && !has_control(load8(p + 8)) && !has_control(load8(p + 16)) &&
       !has_control(load8(p + 19)))
-    return true;
+    return length;
   for (int i = 0; i < record_width; ++i)
-    if (p[i] == '\r' || p[i] == '\n' || p[i] == ctrl_z) return false;
-  return true;
+    if (p[i] == '\r' || p[i] == '\n' || p[i] == ctrl_z) return 0;
+  return length;
 }
 
 // The count of bytes below 0x20 in p[0..n), a vector at a time. Built twice where the compiler
@@ -111,10 +118,9 @@ struct BlockScan {
 // the band, the line end) and shows both the prefix and the CR LF; a block whose line ends are
 // all CR LF and which holds no other byte below 0x20 is all plain.
 BlockScan scan_block(const char* p, std::string_view prefix) {
-  static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
-  char key_bytes[8] = {0, 0, prefix[0], prefix[1], prefix[2], 0, '\r', '\n'};
-  char prefix_mask[8] = {0, 0, -1, -1, -1, 0, 0, 0};
-  char crlf_mask[8] = {0, 0, 0, 0, 0, 0, -1, -1};
+  const char key_bytes[8] = {0, 0, prefix[0], prefix[1], prefix[2], 0, '\r', '\n'};
+  const char prefix_mask[8] = {0, 0, '\xff', '\xff', '\xff', 0, 0, 0};
+  const char crlf_mask[8] = {0, 0, 0, 0, 0, 0, '\xff', '\xff'};
   const std::uint64_t key = load8(key_bytes);
   const std::uint64_t prefix_bits = load8(prefix_mask);
   const std::uint64_t crlf_bits = load8(crlf_mask);
@@ -125,11 +131,13 @@ BlockScan scan_block(const char* p, std::string_view prefix) {
   std::size_t upto = block_records;
   for (std::size_t r = 0; r < block_records; r += step) {
     bool any = false;
+#pragma GCC unroll 8
     for (std::size_t j = 0; j < step; ++j) {
       std::uint64_t t = load8(p + (r + j) * disk_record_bytes + record_width - 6) ^ key;
       bad_ends |= t & crlf_bits;
       any |= (t & prefix_bits) == 0;
     }
+    if (bad_ends != 0) return {false, nullptr};  // a line end out of place: stop looking here
     if (any) {
       for (std::size_t j = 0; hit == nullptr; ++j)
         if (((load8(p + (r + j) * disk_record_bytes + record_width - 6) ^ key) & prefix_bits) == 0)
@@ -152,29 +160,31 @@ bool scan_plain_records(DosTextIn& in, std::string_view prefix, PrefixRecord& re
   const char* const begin = raw.data();
   const char* p = begin;
   const char* last = nullptr;
-  auto records_left = [&] { return static_cast<std::size_t>(begin + raw.size() - p) / disk_record_bytes; };
-  auto found_at = [&](const char* rec) {
+  const char* const end = begin + raw.size();
+  auto left = [&] { return static_cast<std::size_t>(end - p); };
+  auto found_at = [&](const char* rec, std::size_t length) {
     take_plain_record(rec, record);
-    in.take_raw(static_cast<std::size_t>(rec - begin) + disk_record_bytes);
+    in.take_raw(static_cast<std::size_t>(rec - begin) + length);
     return true;
   };
   const bool full = is_full_prefix(prefix);
 
   // Whole blocks first, while they are plain; the records of the last part block go one by one.
-  if (full) {
-    while (records_left() >= block_records) {
+  // A file whose first records are not plain CR LF ones does not try blocks.
+  if (full && plain_length(p, left()) == disk_record_bytes) {
+    while (left() >= block_records * disk_record_bytes) {
       BlockScan scan = scan_block(p, prefix);
       if (!scan.plain) break;
-      if (scan.hit != nullptr) return found_at(scan.hit);
+      if (scan.hit != nullptr) return found_at(scan.hit, disk_record_bytes);
       last = p + (block_records - 1) * disk_record_bytes;
       p += block_records * disk_record_bytes;
     }
   }
   // Then record by record up to the first that is not plain.
-  while (records_left() > 0 && is_plain_record(p)) {
-    if (prefix_equals(p + locale_width, prefix)) return found_at(p);
+  while (std::size_t length = plain_length(p, left())) {
+    if (prefix_equals(p + locale_width, prefix)) return found_at(p, length);
     last = p;
-    p += disk_record_bytes;
+    p += length;
   }
   if (last != nullptr) {
     take_plain_record(last, record);

@@ -1,7 +1,7 @@
 // Fuzzes the database reader: read_record and find_prefix over arbitrary bytes, checked against a
 // plain model of the file (CR dropped, Ctrl-Z ends it, four fields taken by count).
 //
-// Input: byte 0 picks a run of plain filler records put in front (so that what follows lands on
+// Input: byte 0 may ask for a run of plain filler records in front (so that what follows lands on
 // the reader's 64 KiB buffer boundary), bytes 1..3 the prefix searched (0xFF ends it early), the
 // rest is the file.
 #include <cstdint>
@@ -43,6 +43,7 @@ void write_file(const std::string& path, std::string_view bytes) {
 // The text as a DOS reader sees it.
 std::string dos_text(std::string_view bytes) {
   std::string text;
+  text.reserve(bytes.size());
   for (char c : bytes) {
     if (c == common::ctrl_z) break;
     if (c != '\r') text += c;
@@ -57,26 +58,22 @@ struct ModelRecord {
 struct Model {
   std::string_view text;
   std::size_t at = 0;
+  std::string line_end;
 
   // Up to `max` characters, stopping after a line end; nothing taken leaves the field alone.
   std::size_t field(std::string& f, std::size_t max) {
-    std::size_t n = 0;
-    std::string taken;
-    while (n < max && at < text.size()) {
-      char c = text[at++];
-      taken += c;
-      ++n;
-      if (c == '\n') break;
-    }
-    if (n > 0) f = taken;
+    const std::size_t start = at;
+    while (at - start < max && at < text.size())
+      if (text[at++] == '\n') break;
+    const std::size_t n = at - start;
+    if (n > 0) f.assign(text.data() + start, n);
     return n;
   }
   bool read(ModelRecord& r) {
     if (field(r.locale, 23) == 0) return false;
     field(r.prefix, 3);
     field(r.band, 1);
-    std::string end;
-    field(end, 1);
+    field(line_end, 1);
     return true;
   }
 };
@@ -109,10 +106,12 @@ bool terminated(const PrefixRecord& r) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
   std::string file;
-  if (data[0] & 0x80) {
-    // 2240..2303 records of 29 bytes: the 64 KiB boundary falls inside the bytes that follow.
-    const int filler = 2240 + (data[0] & 0x3F);
-    for (int i = 0; i < filler; ++i) file += (data[0] & 0x40) ? "FILLER                 ~~~*\r\n" : "FILLER                 ~~~*\n";
+  if ((data[0] & 0xC0) == 0xC0) {
+    // Enough records that the 64 KiB boundary falls within the first kilobyte of what follows.
+    const std::string_view filler = (data[0] & 0x20) ? "FILLER                 ~~~*\r\n" : "FILLER                 ~~~*\n";
+    const std::size_t count = (common::DosTextIn::buffer_size - 600) / filler.size() + (data[0] & 0x1F);
+    file.reserve(count * filler.size() + size);
+    for (std::size_t i = 0; i < count; ++i) file += filler;
   }
   std::string prefix;
   for (int i = 1; i <= 3 && data[i] != 0xFF; ++i) prefix += static_cast<char>(data[i]);
@@ -128,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(in.has_value(), "cannot open the scratch file");
     PrefixRecord r;
     ModelRecord m;
-    Model model{text};
+    Model model{text, 0, {}};
     for (;;) {
       const bool got = common::read_record(*in, r);
       const bool want = model.read(m);
@@ -144,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PrefixRecord found;
     const bool got = common::find_prefix(prefix, path, found);
     ModelRecord m;
-    Model model{text};
+    Model model{text, 0, {}};
     bool want = false;
     while (model.read(m))
       if (c_str(m.prefix) == prefix) {

@@ -1,7 +1,6 @@
 // Compute mode: F2 in every kind of wait, the hours-and-minutes form, and the line it writes.
-#include "tests/analyzer_fixture.h"
-
 #include "analyzer/compute.h"
+#include "tests/analyzer_fixture.h"
 
 namespace tarivon_test {
 namespace {
@@ -12,8 +11,12 @@ using kit::keys::esc;
 using kit::keys::f2;
 
 // Row 11 of the result window whose left border is at `left`.
-std::string compute_line(const kit::Screen& s, int left) { return test::row_text(s, 19, left + 1, 26); }
-std::string compute_window(const kit::Screen& s) { return test::screen_text(s, {2, 2, 5, 16}); }
+std::string compute_line(const kit::Screen& s, int left) {
+  return test::row_text(s, 19, left + 1, 26);
+}
+std::string compute_window(const kit::Screen& s) {
+  return test::screen_text(s, {2, 2, 5, 16});
+}
 
 TEST_F(TarivonTest, F2AtPromptOpensComputeWindowAndPromptKeepsKeyboard) {
   p.skip_start().type("34").key(f2).key(marker).type("4").key(enter).key(marker);
@@ -27,10 +30,14 @@ TEST_F(TarivonTest, F2AtPromptOpensComputeWindowAndPromptKeepsKeyboard) {
 }
 
 TEST_F(TarivonTest, F2HidesAndShowsTheSameWindow) {
-  p.skip_start().key(f2).key(marker).key(f2).key(marker).key(f2).key(marker);
+  // A form left with 0 hours and 7 minutes, then F2 twice at the prompt.
+  p.skip_start().key(f2).enter_prefix("344").key(enter).type("7").key(enter).key(esc).key(marker);
+  p.key(f2).key(marker).key(f2).key(marker);
   run();
-  expect_golden(p.at_marker(1), "main_screen");
+  EXPECT_EQ(test::row_text(p.at_marker(0), 4, 3, 13), "  Min.:   7  ");
+  EXPECT_EQ(test::row_text(p.at_marker(1), 2, 2, 3), "░░░");
   EXPECT_EQ(p.at_marker(2).cells, p.at_marker(0).cells);
+  EXPECT_EQ(p.at_marker(2).cursor_col, 46);
   EXPECT_TRUE(state().compute_mode);
 }
 
@@ -51,7 +58,8 @@ TEST_F(TarivonTest, LookupWithComputeModeGoesToHoursField) {
 
 TEST_F(TarivonTest, ThreeWindowsGetTheLineInSearchOrderAndCentreStaysOnTop) {
   // Typing the second minute digit moves on to Hours; Enter there moves to Min., Enter again completes.
-  p.skip_start().key(f2).enter_prefix("566").type("1").key(enter).type("30").key(enter).key(enter).key(marker);
+  p.skip_start().key(f2).enter_prefix("566").type("1").key(enter).type("30").key(enter).key(enter).key(
+      marker);
   run();
   const kit::Screen& s = p.at_marker();
   expect_golden(s, "compute_line");
@@ -81,13 +89,14 @@ TEST_P(ComputeLengthTest, WritesTheCostOfTheTypedLength) {
 // Band B: 30/12, 24/10, 18/6 cents.
 INSTANTIATE_TEST_SUITE_P(
     Lengths, ComputeLengthTest,
-    ::testing::Values(LengthCase{"OneMinuteAsTableRow", {enter, '1', enter}, "    $0.30   $0.24   $0.18 "},
-                      // Typing 5 and Enter over " 0" gives 5 minutes, not 50.
-                      LengthCase{"FiveThenEnterIsFive", {enter, '5', enter}, "    $0.78   $0.64   $0.42 "},
-                      LengthCase{"EnterInHoursWritesNothing", {enter}, std::string(26, ' ')},
-                      LengthCase{"ZeroLengthWritesNothing", {enter, enter}, std::string(26, ' ')},
-                      LengthCase{"CtrlEnterCompletesFromHours", {'2', ctrl_enter}, "    $14.58  $12.14  $7.32 "},
-                      LengthCase{"LongestCall", {'9', '9', '9', '9', ctrl_enter}, " $724.86  $604.04  $362.46"}),
+    ::testing::Values(
+        LengthCase{"OneMinuteAsTableRow", {enter, '1', enter}, "    $0.30   $0.24   $0.18 "},
+        // Typing 5 and Enter over " 0" gives 5 minutes, not 50.
+        LengthCase{"FiveThenEnterIsFive", {enter, '5', enter}, "    $0.78   $0.64   $0.42 "},
+        LengthCase{"EnterInHoursWritesNothing", {enter}, std::string(26, ' ')},
+        LengthCase{"ZeroLengthWritesNothing", {enter, enter}, std::string(26, ' ')},
+        LengthCase{"CtrlEnterCompletesFromHours", {'2', ctrl_enter}, "    $14.58  $12.14  $7.32 "},
+        LengthCase{"LongestCall", {'9', '9', '9', '9', ctrl_enter}, " $724.86  $604.04  $362.46"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TarivonTest, ZeroLengthKeepsAnEarlierLine) {

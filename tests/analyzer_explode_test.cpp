@@ -1,8 +1,7 @@
 // Exploding opens and imploding closes: the frames, the tones, the record stack and the fatal exit.
-#include "tests/analyzer_fixture.h"
-
 #include "analyzer/explode.h"
 #include "kit/window.h"
+#include "tests/analyzer_fixture.h"
 
 namespace tarivon_test {
 namespace {
@@ -44,8 +43,8 @@ TEST_P(ExplodeTest, FramesGrowFromTheMiddleAndCloseLeavesNoTrace) {
   kit::fill_rect(t.kit, 0, 0, 24, 79, 0xB0, 0x0F);
   const kit::Screen before = t.kit.screen;
 
-  const kit::Handle h = analyzer::explode_window(t, c.window.top, c.window.left, c.window.bottom, c.window.right, 2,
-                                                 0x17, 0x17);
+  const kit::Handle h = analyzer::explode_window(t, c.window.top, c.window.left, c.window.bottom,
+                                                 c.window.right, 2, 0x17, 0x17);
   ASSERT_NE(h, 0);
   EXPECT_EQ(kit::active_window(t.kit), h);
   std::vector<Corners> drawn;
@@ -54,7 +53,8 @@ TEST_P(ExplodeTest, FramesGrowFromTheMiddleAndCloseLeavesNoTrace) {
   // Only the window is on the screen afterwards: no frame is left, not even partly covered.
   kit::Screen expected = before;
   for (int row = c.window.top; row <= c.window.bottom; ++row)
-    for (int col = c.window.left; col <= c.window.right; ++col) expected.at(row, col) = t.kit.screen.at(row, col);
+    for (int col = c.window.left; col <= c.window.right; ++col)
+      expected.at(row, col) = t.kit.screen.at(row, col);
   EXPECT_EQ(t.kit.screen.cells, expected.cells);
   EXPECT_EQ(frame_rect(t.kit.screen), c.window);
   ASSERT_EQ(t.explode_stack.size(), 1u);

@@ -8,17 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <stdexcept>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "analyzer/tarivon.h"
-#include "tests/support/scripted_platform.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/scripted_platform.h"
 
 namespace tarivon_test {
 
@@ -95,10 +95,10 @@ struct BandRates {
   float additional[3];
 };
 inline const BandRates test_rates[4] = {
-    {{25, 20, 15}, {10, 8, 5}},     // '*'
-    {{30, 24, 18}, {12, 10, 6}},    // 'B'
-    {{40, 32, 24}, {14, 11, 7}},    // 'C'
-    {{50, 40, 30}, {16, 13, 9}},    // 'D'
+    {{25, 20, 15}, {10, 8, 5}},   // '*'
+    {{30, 24, 18}, {12, 10, 6}},  // 'B'
+    {{40, 32, 24}, {14, 11, 7}},  // 'C'
+    {{50, 40, 30}, {16, 13, 9}},  // 'D'
 };
 
 inline std::string record(std::string locale, std::string_view prefix, char band) {
@@ -107,7 +107,8 @@ inline std::string record(std::string locale, std::string_view prefix, char band
 }
 
 // The databases of the fixture. 344: 312 alone. 455: 708 and 815. 566: all three. 677: none.
-// 788: 708 with a band that has no rates. 231/232: localities of 20 and 21 characters in 312.
+// 788: 708 with a band that has no rates; 790: 815 with no band at all. 231/232: localities of 20 and 21
+// characters in 312.
 inline std::string db708() {
   return record("BRACKENFORD", "455", 'D') + record("ORVELLE", "566", 'C') + record("MARSH END", "788", 'x');
 }
@@ -115,7 +116,10 @@ inline std::string db312() {
   return record("KESTREL PARK", "344", 'B') + record("HALDEN CROSS", "566", 'B') +
          record("TWENTY LETTERS NAMED", "231", 'C') + record("TWENTY ONE LETTERS AB", "232", 'C');
 }
-inline std::string db815() { return record("VARNE", "455", '*') + record("LOW TARRING", "566", '*'); }
+// The last line of 815 lacks its band: the line end stands in the band field.
+inline std::string db815() {
+  return record("VARNE", "455", '*') + record("LOW TARRING", "566", '*') + "SHORT LINE             790\r\n";
+}
 
 // A fresh working directory (PATH pointing at an empty directory inside it) for each test.
 class TarivonTest : public ::testing::Test {
@@ -148,7 +152,8 @@ class TarivonTest : public ::testing::Test {
   static void write_config(const std::vector<std::string>& names, const std::string& file = "TARIVON.CFG") {
     std::string text;
     const char* areas[3] = {"312", "708", "815"};
-    for (int i = 0; i < 3; ++i) text += std::string(areas[i]) + " database=" + names[static_cast<std::size_t>(i)] + "\r\n";
+    for (int i = 0; i < 3; ++i)
+      text += std::string(areas[i]) + " database=" + names[static_cast<std::size_t>(i)] + "\r\n";
     for (const BandRates& band : test_rates) {
       for (float r : band.first) text += "first minute=" + std::to_string(r) + "\r\n";
       for (float r : band.additional) text += "each further minute=" + std::to_string(r) + "\r\n";
@@ -157,7 +162,8 @@ class TarivonTest : public ::testing::Test {
   }
 
   // Runs the whole program; `prepare` may change the fresh state first (the memory limit, say).
-  int run(std::vector<std::string_view> args = {"tarivon"}, const std::function<void(analyzer::Tarivon&)>& prepare = {}) {
+  int run(std::vector<std::string_view> args = {"tarivon"},
+          const std::function<void(analyzer::Tarivon&)>& prepare = {}) {
     state_ = std::make_unique<analyzer::Tarivon>(p);
     if (prepare) prepare(*state_);
     return analyzer::run_tarivon(*state_, args);

@@ -1,7 +1,6 @@
 // The frame: command-line switches, the prefix prompt and its check, the fatal ends of a run.
-#include "tests/analyzer_fixture.h"
-
 #include "analyzer/frame.h"
+#include "tests/analyzer_fixture.h"
 
 namespace tarivon_test {
 namespace {
@@ -27,14 +26,14 @@ TEST_P(SwitchTest, SetsMonochromeMappingOnlyFromLeadingSwitches) {
   EXPECT_FALSE(kit.cga_snow);  // no display here is a CGA
 }
 
-INSTANTIATE_TEST_SUITE_P(Switches, SwitchTest,
-                         ::testing::Values(SwitchCase{{}, false}, SwitchCase{{"-c"}, false}, SwitchCase{{"/M"}, true},
-                                           SwitchCase{{"-B"}, true}, SwitchCase{{"-cm"}, true},
-                                           SwitchCase{{"-c", "-b"}, true},
-                                           SwitchCase{{"x", "-m"}, false},   // a first argument that is no switch
-                                           SwitchCase{{"-qm"}, false},       // an unknown letter stops at once
-                                           SwitchCase{{"-mq", "-c"}, true},  // what was set before it stays
-                                           SwitchCase{{"-", "-m"}, true}, SwitchCase{{"", "-m"}, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Switches, SwitchTest,
+    ::testing::Values(SwitchCase{{}, false}, SwitchCase{{"-c"}, false}, SwitchCase{{"/M"}, true},
+                      SwitchCase{{"-B"}, true}, SwitchCase{{"-cm"}, true}, SwitchCase{{"-c", "-b"}, true},
+                      SwitchCase{{"x", "-m"}, false},   // a first argument that is no switch
+                      SwitchCase{{"-qm"}, false},       // an unknown letter stops at once
+                      SwitchCase{{"-mq", "-c"}, true},  // what was set before it stays
+                      SwitchCase{{"-", "-m"}, true}, SwitchCase{{"", "-m"}, false}));
 
 // What the prompt does with a few keys: the bells written, and where the cursor then stands.
 struct PromptCase {
@@ -58,16 +57,16 @@ TEST_P(PromptTest, ChecksTheFieldAsTyped) {
   EXPECT_TRUE(s.cursor_visible);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Prompt, PromptTest,
-    ::testing::Values(PromptCase{"Typed199", {'1', '9', '9'}, "\a", 46},
-                      PromptCase{"Typed199ThenEnter", {'1', '9', '9', enter}, "\a\a", 46},
-                      PromptCase{"Typed200", {'2', '0', '0'}, "", 46},
-                      PromptCase{"EnterOnEmptyField", {enter}, "\a", 46},
-                      PromptCase{"BlankAmongDigits", {'1', '2', ' ', enter}, "", 48},
-                      PromptCase{"LettersIgnored", {'a', '2', 'x'}, "", 47},
-                      PromptCase{"F2KeepsTheField", {'4', '5', kit::keys::f2}, "", 48}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Prompt, PromptTest,
+                         ::testing::Values(PromptCase{"Typed199", {'1', '9', '9'}, "\a", 46},
+                                           PromptCase{
+                                               "Typed199ThenEnter", {'1', '9', '9', enter}, "\a\a", 46},
+                                           PromptCase{"Typed200", {'2', '0', '0'}, "", 46},
+                                           PromptCase{"EnterOnEmptyField", {enter}, "\a", 46},
+                                           PromptCase{"BlankAmongDigits", {'1', '2', ' ', enter}, "", 48},
+                                           PromptCase{"LettersIgnored", {'a', '2', 'x'}, "", 47},
+                                           PromptCase{"F2KeepsTheField", {'4', '5', kit::keys::f2}, "", 48}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TarivonTest, AcceptsEveryPrefixFrom200To999) {
   p.skip_start().enter_prefix("200").in_wait(' ').enter_prefix("999").in_wait(' ').key(marker);
@@ -122,10 +121,10 @@ TEST_F(TarivonTest, MonochromeSwitchMapsEveryColour) {
   p.skip_start().enter_prefix("677").in_wait(marker);
   run({"tarivon", "/m"});
   const kit::Screen& s = p.at_marker();
-  EXPECT_EQ(s.at(0, 1).attr, 0x70);   // title bar 0x30
-  EXPECT_EQ(s.at(1, 0).attr, 0x0F);   // background 0x0F
-  EXPECT_EQ(s.at(3, 30).attr, 0x07);  // window 0x17
-  EXPECT_EQ(s.at(3, 60).attr, 0x07);  // notice 0x47
+  EXPECT_EQ(s.at(0, 1).attr, 0x70);    // title bar 0x30
+  EXPECT_EQ(s.at(1, 0).attr, 0x0F);    // background 0x0F
+  EXPECT_EQ(s.at(3, 30).attr, 0x07);   // window 0x17
+  EXPECT_EQ(s.at(3, 60).attr, 0x07);   // notice 0x47
   EXPECT_EQ(s.at(24, 56).attr, 0x0F);  // key name 0x4F
 }
 

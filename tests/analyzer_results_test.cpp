@@ -1,7 +1,6 @@
 // Lookups: one, two and three result windows, reuse of the centre window, the notice, bands without rates.
-#include "tests/analyzer_fixture.h"
-
 #include "analyzer/results.h"
+#include "tests/analyzer_fixture.h"
 
 namespace tarivon_test {
 namespace {
@@ -85,8 +84,8 @@ TEST_F(TarivonTest, NoticeClosesAfter91TicksWithoutKey) {
   run();
   const kit::Ticks enter = p.taken_at(kit::keys::enter);
   ASSERT_EQ(p.tone_at.size(), 6u);
-  EXPECT_EQ(p.tone_at[4], enter);            // the opening tone, 1 tick
-  EXPECT_EQ(p.tone_at[5], enter + 1 + 91);   // the closing tone once the wait ran out
+  EXPECT_EQ(p.tone_at[4], enter);                             // the opening tone, 1 tick
+  EXPECT_EQ(p.tone_at[5], enter + 1 + 91);                    // the closing tone once the wait ran out
   EXPECT_EQ(test::row_text(p.at_marker(), 3, 59, 3), "░░░");  // gone
 }
 
@@ -119,13 +118,16 @@ TEST_F(TarivonTest, TwoFindsAfterThreeCloseTheSideWindowsFirst) {
 }
 
 TEST_F(TarivonTest, BandWithoutRatesSaysSoInsteadOfAmounts) {
-  p.skip_start().enter_prefix("788").key(marker);
+  p.skip_start().enter_prefix("788").key(marker).enter_prefix("790").key(marker);
   run();
-  const std::vector<std::string> rows = interior(p.at_marker(), 27);
-  EXPECT_EQ(rows[1], "  Prefix: 788   Band: x   ");
-  EXPECT_EQ(rows[5], std::string(26, ' '));
-  EXPECT_EQ(rows[8], "  No rates for this band  ");
-  EXPECT_EQ(rows[10], std::string(26, ' '));
+  for (const auto& [n, band_row] :
+       {std::pair{0, "  Prefix: 788   Band: x   "}, std::pair{1, "  Prefix: 790   Band:     "}}) {
+    const std::vector<std::string> rows = interior(p.at_marker(n), 27);
+    EXPECT_EQ(rows[1], band_row);
+    EXPECT_EQ(rows[5], std::string(26, ' '));
+    EXPECT_EQ(rows[8], "  No rates for this band  ");
+    EXPECT_EQ(rows[10], std::string(26, ' '));
+  }
 }
 
 TEST_F(TarivonTest, CityLineOf26FitsAndLongerIsLeftOut) {

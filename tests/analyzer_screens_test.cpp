@@ -1,7 +1,6 @@
 // The screens of tarivon: start-up copy, splash, main screen, clock, and the "Current Databases" window.
-#include "tests/analyzer_fixture.h"
-
 #include "analyzer/screens.h"
+#include "tests/analyzer_fixture.h"
 
 namespace tarivon_test {
 namespace {
@@ -43,11 +42,11 @@ TEST_F(TarivonTest, DatabaseWindowListsNamesNoneAndLeavesLongNameBlank) {
 }
 
 TEST_F(TarivonTest, TimedWaitsRunTheirCourseWithoutKeys) {
-  p.pause(45 + 120 + 10).key(marker);
+  p.pause(200).key(marker);
   run();
-  // The splash waits 45 ticks, the database window 120 and its tones take 4 more.
+  // The splash waits 45 ticks; the database window opens with a tone, waits 120 ticks, closes with three.
+  EXPECT_EQ(p.tone_at, (std::vector<kit::Ticks>{45, 166, 167, 168}));
   EXPECT_EQ(p.seen.front().key, marker);
-  EXPECT_GE(p.now, 45u + 120u);
   EXPECT_EQ(test::row_text(p.at_marker(), 3, 29, 23), "║ Enter Prefix:       ║");
 }
 
@@ -100,7 +99,8 @@ TEST_F(TarivonTest, WithoutMemoryForTheCopyTheExitRestoresNothing) {
   p.startup = test::screen_from_text("shell", 0x07);
   p.skip_start().key(esc);
   // Room for every window, not for the copy of the screen.
-  EXPECT_EQ(run({"tarivon"}, [](analyzer::Tarivon& t) { t.kit.memory_limit = kit::saved_screen_bytes - 1; }), 0);
+  EXPECT_EQ(run({"tarivon"}, [](analyzer::Tarivon& t) { t.kit.memory_limit = kit::saved_screen_bytes - 1; }),
+            0);
   EXPECT_EQ(test::row_text(screen(), 0, 1, 7), "TARIVON");
   EXPECT_EQ(p.numlock, (std::vector<bool>{true, false}));
 }

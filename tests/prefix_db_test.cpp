@@ -186,31 +186,36 @@ std::optional<std::string> reference_search(const std::string& prefix, const cha
 }
 
 // Files larger than the read buffer, damaged at random places with the bytes that move record
-// boundaries: the search takes plain records from the buffer, and must find what the careful
-// reader finds.
+// boundaries: the search takes plain records straight from the buffer, and must find what the
+// careful reader finds. Prefixes 800..999 stand only in the last records, past the first buffer.
 TEST(FindPrefix, AgreesWithRecordByRecordReadingOnDamagedFiles) {
   ScratchDir dir;
+  std::string clean;
+  for (int i = 0; i < 6000; ++i)
+    clean += disk_record("PLACE" + std::to_string(i), std::to_string(i < 5000 ? 200 + i % 600 : 800 + i % 200), 'B');
   std::mt19937 rng(20261222);
-  const char damage[] = {'\r', '\n', '\x1a', '\0', 'x'};
-  for (int round = 0; round < 40; ++round) {
-    std::string bytes;
-    for (int i = 0; i < 3000; ++i) bytes += disk_record("PLACE" + std::to_string(i), std::to_string(200 + i % 800), 'B');
-    int hits = static_cast<int>(rng() % 4);
+  const char damage[] = {'\r', '\n', '\x1a', '\0', 'x', '9'};
+  for (int round = 0; round < 60; ++round) {
+    std::string bytes = clean;
+    int hits = static_cast<int>(rng() % 5);
     for (int h = 0; h < hits; ++h) {
       std::size_t at = rng() % bytes.size();
       char c = damage[rng() % sizeof damage];
       if (c == '\x1a' && rng() % 4 != 0) continue;  // an early Ctrl-Z hides nearly everything: rarely
-      if (rng() % 2) bytes.insert(at, 1, c);
-      else bytes.erase(at, 1);
+      switch (rng() % 3) {
+        case 0: bytes.insert(at, 1, c); break;
+        case 1: bytes.erase(at, 1); break;
+        default: bytes[at] = c; break;  // keeps every later record in its place
+      }
     }
     ScratchDir::write("db.tvf", bytes);
-    for (const char* prefix : {"200", "555", "999", "1", "2"}) {
+    for (const char* prefix : {"200", "555", "900", "999", "100", "2"}) {
       PrefixRecord r;
       std::optional<std::string> expected = reference_search(prefix, "db.tvf");
       bool found = common::find_prefix(prefix, "db.tvf", r);
       ASSERT_EQ(found, expected.has_value()) << "round " << round << " prefix " << prefix;
       if (found) {
-        ASSERT_EQ(str(r.locale.data()) + r.band.data(), *expected) << "round " << round;
+        ASSERT_EQ(str(r.locale.data()) + r.band.data(), *expected) << "round " << round << " prefix " << prefix;
       }
     }
   }

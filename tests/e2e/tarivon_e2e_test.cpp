@@ -157,6 +157,11 @@ TEST(TarivonE2E, StartsOnTheSampleData) {
     GTEST_SKIP() << "no sample data";
   TarivonRun r(TARIVON_DATA_DIR);
   r.to_prompt();
+  r.pty->send("214\r");  // held by all three
+  ASSERT_TRUE(r.row_has(11, "SOUTH BRANTHOLM")) << r.vt.text();
+  const std::string top = r.vt.row_text(7);
+  EXPECT_LT(top.find("A.C. 708"), top.find("A.C. 815"));
+  EXPECT_LT(top.find("A.C. 815"), top.find("A.C. 312"));
   r.pty->send("\x1b");
   const std::optional<ExitStatus> status = r.pty->wait_exit(patience);
   ASSERT_TRUE(status);
