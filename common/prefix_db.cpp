@@ -182,7 +182,9 @@ bool scan_plain_records(DosTextIn& in, std::string_view prefix, PrefixRecord& re
   }
   // Then record by record up to the first that is not plain.
   while (std::size_t length = plain_length(p, left())) {
-    if (prefix_equals(p + locale_width, prefix)) return found_at(p, length);
+    bool equal = full ? std::memcmp(p + locale_width, prefix.data(), prefix_width) == 0
+                      : prefix_equals(p + locale_width, prefix);
+    if (equal) return found_at(p, length);
     last = p;
     p += length;
   }

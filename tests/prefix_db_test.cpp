@@ -188,15 +188,20 @@ std::optional<std::string> reference_search(const std::string& prefix, const cha
 // Files larger than the read buffer, damaged at random places with the bytes that move record
 // boundaries: the search takes plain records straight from the buffer, and must find what the
 // careful reader finds. Prefixes 800..999 stand only in the last records, past the first buffer.
+// One round in three has bare LF line ends.
 TEST(FindPrefix, AgreesWithRecordByRecordReadingOnDamagedFiles) {
   ScratchDir dir;
-  std::string clean;
-  for (int i = 0; i < 6000; ++i)
-    clean += disk_record("PLACE" + std::to_string(i), std::to_string(i < 5000 ? 200 + i % 600 : 800 + i % 200), 'B');
+  std::string crlf_file;
+  std::string lf_file;  // made on Unix: bare LF line ends
+  for (int i = 0; i < 6000; ++i) {
+    std::string line = disk_record("PLACE" + std::to_string(i), std::to_string(i < 5000 ? 200 + i % 600 : 800 + i % 200), 'B');
+    crlf_file += line;
+    lf_file += line.substr(0, 27) + "\n";
+  }
   std::mt19937 rng(20261222);
   const char damage[] = {'\r', '\n', '\x1a', '\0', 'x', '9'};
   for (int round = 0; round < 60; ++round) {
-    std::string bytes = clean;
+    std::string bytes = round % 3 == 2 ? lf_file : crlf_file;
     int hits = static_cast<int>(rng() % 5);
     for (int h = 0; h < hits; ++h) {
       std::size_t at = rng() % bytes.size();
