@@ -11,8 +11,12 @@ namespace analyzer {
 
 namespace {
 
-bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_c_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // A database line's value: up to its line end, without the blanks before it (a tab stays).
 std::string database_name(std::string_view value) {
@@ -59,12 +63,14 @@ std::optional<float> parse_rate(std::string_view value) {
   bool negative = false;
   if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
   // Digits or a point and a digit must come now: no second sign, no "inf", "nan" or hex form.
-  bool starts_number = i < value.size() && (is_digit(value[i]) || (value[i] == '.' && i + 1 < value.size() &&
-                                                                   is_digit(value[i + 1])));
+  bool starts_number =
+      i < value.size() &&
+      (is_digit(value[i]) || (value[i] == '.' && i + 1 < value.size() && is_digit(value[i + 1])));
   if (!starts_number) return std::nullopt;
   double d = 0;
   // from_chars, unlike strtod, ignores the locale: a decimal comma locale cannot cut 12.5 to 12.
-  auto [end, err] = std::from_chars(value.data() + i, value.data() + value.size(), d, std::chars_format::general);
+  auto [end, err] =
+      std::from_chars(value.data() + i, value.data() + value.size(), d, std::chars_format::general);
   if (err != std::errc() || end == value.data() + i) return std::nullopt;
   float f = static_cast<float>(negative ? -d : d);
   if (!std::isfinite(f)) return std::nullopt;

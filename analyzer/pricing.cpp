@@ -5,11 +5,16 @@ namespace analyzer {
 
 std::optional<int> band_index(char band) {
   switch (band) {
-    case '*': return 0;
-    case 'B': return 1;
-    case 'C': return 2;
-    case 'D': return 3;
-    default: return std::nullopt;
+    case '*':
+      return 0;
+    case 'B':
+      return 1;
+    case 'C':
+      return 2;
+    case 'D':
+      return 3;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -1,6 +1,7 @@
 // The search of one prefix database against reading the same file plainly: a 100,000-record file,
 // searched for its last prefix, so every record is read.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -8,8 +9,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <stdlib.h>
 
 #include "common/prefix_db.h"
 
@@ -31,7 +30,8 @@ class DatabaseFile {
     char line[40];
     for (int i = 0; i < record_count; ++i) {
       int prefix = i == record_count - 1 ? 999 : 200 + i % 799;
-      std::snprintf(line, sizeof line, "%-23.23s%03dB\r\n", ("LOCALITY " + std::to_string(i % 977)).c_str(), prefix);
+      std::snprintf(line, sizeof line, "%-23.23s%03dB\r\n", ("LOCALITY " + std::to_string(i % 977)).c_str(),
+                    prefix);
       out << line;
     }
   }
@@ -62,7 +62,8 @@ void BM_FindLastPrefix(benchmark::State& state) {
       break;
     }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * record_count * (common::record_width + 2));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * record_count *
+                          (common::record_width + 2));
 }
 BENCHMARK(BM_FindLastPrefix)->Unit(benchmark::kMicrosecond);
 
@@ -82,7 +83,8 @@ void BM_PlainFread(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
     benchmark::DoNotOptimize(buffer.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * record_count * (common::record_width + 2));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * record_count *
+                          (common::record_width + 2));
 }
 BENCHMARK(BM_PlainFread)->Unit(benchmark::kMicrosecond);
 

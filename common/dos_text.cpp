@@ -1,12 +1,12 @@
 // DOS text files: the buffered CR-dropping, Ctrl-Z-ending reader and the CR LF writer.
 #include "common/dos_text.h"
 
-#include <cstring>
-#include <utility>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <utility>
 
 namespace common {
 
@@ -30,7 +30,8 @@ std::optional<DosTextIn> DosTextIn::open(const std::filesystem::path& path) {
   return DosTextIn(FilePtr(f));
 }
 
-DosTextIn::DosTextIn(FilePtr file) : file_(std::move(file)), buffer_(new char[buffer_size]) {
+DosTextIn::DosTextIn(FilePtr file)
+    : file_(std::move(file)), buffer_(std::make_unique_for_overwrite<char[]>(buffer_size)) {
   // Our own buffer does the buffering; a second one in stdio would only copy every byte twice.
   if (file_) std::setvbuf(file_.get(), nullptr, _IONBF, 0);
   if (!file_) ended_ = true;

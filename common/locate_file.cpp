@@ -17,11 +17,13 @@ bool is_regular(const fs::path& p) {
   return fs::is_regular_file(p, ec);  // follows links; a directory or a device is not a database
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The file `file_name` in `dir`: the exact name first, then a name that differs only in the case
@@ -74,6 +76,8 @@ std::optional<fs::path> locate_file(std::string_view name, const char* path_env)
   return std::nullopt;
 }
 
-std::optional<fs::path> locate_file(std::string_view name) { return locate_file(name, std::getenv("PATH")); }
+std::optional<fs::path> locate_file(std::string_view name) {
+  return locate_file(name, std::getenv("PATH"));
+}
 
 }  // namespace common

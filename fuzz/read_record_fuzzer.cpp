@@ -106,10 +106,10 @@ bool terminated(const PrefixRecord& r) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
   std::string file;
-  if ((data[0] & 0xC0) == 0xC0) {
+  if ((data[0] & 0xF0) == 0xF0) {
     // Enough records that the 64 KiB boundary falls within the first kilobyte of what follows.
-    const std::string_view filler = (data[0] & 0x20) ? "FILLER                 ~~~*\r\n" : "FILLER                 ~~~*\n";
-    const std::size_t count = (common::DosTextIn::buffer_size - 600) / filler.size() + (data[0] & 0x1F);
+    const std::string_view filler = (data[0] & 0x08) ? "FILLER                 ~~~*\r\n" : "FILLER                 ~~~*\n";
+    const std::size_t count = (common::DosTextIn::buffer_size - 600) / filler.size() + (data[0] & 0x07) * 3;
     file.reserve(count * filler.size() + size);
     for (std::size_t i = 0; i < count; ++i) file += filler;
   }

@@ -1,13 +1,13 @@
 // Test files of the database and configuration tests: a fresh working directory, PATH set for one test.
 #pragma once
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-#include <stdlib.h>
 
 namespace common_test {
 
@@ -26,8 +26,10 @@ class ScratchDir {
     std::filesystem::current_path(previous_, ec);
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
     std::filesystem::remove_all(path_, ec);
-    if (saved_path_) setenv("PATH", saved_path_->c_str(), 1);
-    else unsetenv("PATH");
+    if (saved_path_)
+      setenv("PATH", saved_path_->c_str(), 1);
+    else
+      unsetenv("PATH");
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;

@@ -2,13 +2,12 @@
 #include "analyzer/config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "tests/common_fixture.h"
 
@@ -19,8 +18,10 @@ using common_test::ScratchDir;
 
 // 27 lines; rate line n carries the value n + 0.5, so every rate shows where it landed.
 std::vector<std::string> numbered_lines() {
-  std::vector<std::string> lines = {"Area 312 database=DB312", "Area 708 database=DB708", "Area 815 database=DB815"};
-  for (int n = 4; n <= 27; ++n) lines.push_back("Rate line " + std::to_string(n) + "=" + std::to_string(n) + ".5");
+  std::vector<std::string> lines = {"Area 312 database=DB312", "Area 708 database=DB708",
+                                    "Area 815 database=DB815"};
+  for (int n = 4; n <= 27; ++n)
+    lines.push_back("Rate line " + std::to_string(n) + "=" + std::to_string(n) + ".5");
   return lines;
 }
 
@@ -44,19 +45,21 @@ TEST(ReadConfiguration, FillsNamesAndRatesInFileOrder) {
   for (int band = 0; band < 4; ++band)
     for (int period = 0; period < 3; ++period) {
       int first_line = 4 + band * 6 + period;
-      EXPECT_EQ(c.rates.first_minute[period][band], first_line + 0.5f) << "band " << band << " period " << period;
-      EXPECT_EQ(c.rates.additional_minute[period][band], first_line + 3.5f) << "band " << band << " period " << period;
+      EXPECT_EQ(c.rates.first_minute[period][band], first_line + 0.5f)
+          << "band " << band << " period " << period;
+      EXPECT_EQ(c.rates.additional_minute[period][band], first_line + 3.5f)
+          << "band " << band << " period " << period;
     }
 }
 
 TEST(ReadConfiguration, ValueIsTakenFromBehindEachLinesFirstEquals) {
   ScratchDir dir;
   std::vector<std::string> lines = numbered_lines();
-  lines[0] = "=   AC312.TVF";          // no label; blanks before the name go
+  lines[0] = "=   AC312.TVF";                                      // no label; blanks before the name go
   lines[1] = "a much longer label of the 708 database = \tB C  ";  // a tab and trailing blanks stay
-  lines[2] = "815=x=y";               // only the first '=' divides
-  lines[3] = "=12.5 cents";            // the number, not what follows it
-  lines[4] = "no equals sign 99";      // no value: the rate stays 0
+  lines[2] = "815=x=y";                                            // only the first '=' divides
+  lines[3] = "=12.5 cents";                                        // the number, not what follows it
+  lines[4] = "no equals sign 99";                                  // no value: the rate stays 0
   Configuration c = read_text(join(lines));
   EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"AC312.TVF", "\tB C  ", "x=y"}));
   EXPECT_EQ(c.rates.first_minute[0][0], 12.5f);
@@ -110,12 +113,30 @@ TEST(ParseRate, ReadsADecimalNumberOrNothing) {
     std::optional<float> rate;
   };
   const Case cases[] = {
-      {"12", 12.0f},       {"12.5", 12.5f},  {"  \t7.25\r\n", 7.25f}, {"+3", 3.0f},    {"-3", -3.0f},
-      {".5", 0.5f},        {"5.", 5.0f},     {"1e2", 100.0f},         {"2E-1x", 0.2f}, {"0.1", 0.1f},
-      {"0x10", 0.0f},      {"1e", 1.0f},     {"", std::nullopt},      {"abc", std::nullopt},
-      {"nan", std::nullopt}, {"NaN", std::nullopt}, {"inf", std::nullopt}, {"-infinity", std::nullopt},
-      {"1e999", std::nullopt}, {"1e39", std::nullopt}, {"+-5", std::nullopt}, {".", std::nullopt},
-      {"- 5", std::nullopt}, {"\n5", 5.0f},
+      {"12", 12.0f},
+      {"12.5", 12.5f},
+      {"  \t7.25\r\n", 7.25f},
+      {"+3", 3.0f},
+      {"-3", -3.0f},
+      {".5", 0.5f},
+      {"5.", 5.0f},
+      {"1e2", 100.0f},
+      {"2E-1x", 0.2f},
+      {"0.1", 0.1f},
+      {"0x10", 0.0f},
+      {"1e", 1.0f},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"nan", std::nullopt},
+      {"NaN", std::nullopt},
+      {"inf", std::nullopt},
+      {"-infinity", std::nullopt},
+      {"1e999", std::nullopt},
+      {"1e39", std::nullopt},
+      {"+-5", std::nullopt},
+      {".", std::nullopt},
+      {"- 5", std::nullopt},
+      {"\n5", 5.0f},
   };
   for (const Case& c : cases) EXPECT_EQ(analyzer::parse_rate(c.text), c.rate) << '"' << c.text << '"';
 }
@@ -125,7 +146,10 @@ TEST(ReadConfiguration, RateThatIsNoFiniteNumberStaysZero) {
   std::vector<std::string> lines = numbered_lines();
   lines[3] = "=nan";
   lines[4] = "=1e999";
-  lines[5] = std::string("=\0" "5", 3);  // the line ends at its NUL
+  lines[5] = std::string(
+      "=\0"
+      "5",
+      3);  // the line ends at its NUL
   Configuration c = read_text(join(lines));
   EXPECT_EQ(c.rates.first_minute[0][0], 0.0f);
   EXPECT_EQ(c.rates.first_minute[1][0], 0.0f);

@@ -45,7 +45,7 @@ TEST(LocateFile, FileNameMatchesInAnyCaseExactNameFirst) {
   EXPECT_EQ(found(dir, "AC312.TVF", path), "sub/Ac312.Tvf");
   EXPECT_EQ(found(dir, "both/db.tvf", ""), "both/db.tvf");
   EXPECT_EQ(found(dir, "both/Db.tvf", ""), "both/DB.TVF");  // of two case variants, the one sorting first
-  EXPECT_EQ(found(dir, "SUB/ac312.tvf", ""), "-");           // the directory part keeps its case
+  EXPECT_EQ(found(dir, "SUB/ac312.tvf", ""), "-");          // the directory part keeps its case
 }
 
 TEST(LocateFile, OnlyRegularFilesCount) {
@@ -73,7 +73,8 @@ TEST(LocateFile, EmptyPathAndEmptyEntriesFindNothingByAccident) {
   ScratchDir::write("a.cfg", "x");
   ScratchDir::write("lib/b.cfg", "x");
   std::string lib = (dir.path() / "lib").string();
-  for (std::string path : {std::string(""), std::string(":"), std::string("::"), ":" + lib + ":", lib + "::"}) {
+  for (std::string path :
+       {std::string(""), std::string(":"), std::string("::"), ":" + lib + ":", lib + "::"}) {
     EXPECT_EQ(found(dir, "sub/a.cfg", path), "-") << "PATH=" << path;
     EXPECT_EQ(found(dir, "a.cfg", path), "a.cfg") << "PATH=" << path;
   }

@@ -2,13 +2,12 @@
 #include "common/prefix_db.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/dos_text.h"
 #include "tests/common_fixture.h"
@@ -19,7 +18,9 @@ using common::PrefixRecord;
 using common_test::disk_record;
 using common_test::ScratchDir;
 
-std::string str(const char* field) { return field; }
+std::string str(const char* field) {
+  return field;
+}
 
 struct ReadCase {
   const char* name;
@@ -36,7 +37,8 @@ TEST_P(ReadRecordTest, TakesFieldsByCountUnderTextModeRules) {
   ASSERT_TRUE(in);
   std::vector<std::string> got;
   PrefixRecord r;
-  while (common::read_record(*in, r)) got.push_back(str(r.locale.data()) + "|" + r.prefix.data() + "|" + r.band.data());
+  while (common::read_record(*in, r))
+    got.push_back(str(r.locale.data()) + "|" + r.prefix.data() + "|" + r.band.data());
   EXPECT_EQ(got, GetParam().expected);
 }
 
@@ -49,20 +51,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ReadRecordTest,
     ::testing::Values(
         ReadCase{"PaddingKept", disk_record("BRACKENFORD", "271", 'C'), {pad("BRACKENFORD") + "|271|C"}},
-        ReadCase{"LastLineWithoutLineEnd", disk_record("A", "200", 'B') + pad("BEE") + "300D",
+        ReadCase{"LastLineWithoutLineEnd",
+                 disk_record("A", "200", 'B') + pad("BEE") + "300D",
                  {pad("A") + "|200|B", pad("BEE") + "|300|D"}},
         ReadCase{"CrDroppedEverywhere", "AB\rC" + pad("", 20) + "400*\r\r\n", {pad("ABC") + "|400|*"}},
-        ReadCase{"CtrlZEndsTheData", disk_record("A", "200", 'B') + "\x1a" + disk_record("B", "300", 'C'),
+        ReadCase{"CtrlZEndsTheData",
+                 disk_record("A", "200", 'B') + "\x1a" + disk_record("B", "300", 'C'),
                  {pad("A") + "|200|B"}},
         // A line without its band is read with the line end in the band; the next line then
         // loses its first character to the discarded read.
-        ReadCase{"MissingBandKeepsLineEnd", pad("A") + "500\r\n" + "X" + disk_record("B", "600", 'C'),
+        ReadCase{"MissingBandKeepsLineEnd",
+                 pad("A") + "500\r\n" + "X" + disk_record("B", "600", 'C'),
                  {pad("A") + "|500|\n", pad("B") + "|600|C"}},
         // An empty line is a locale of one line end; every later field boundary moves.
-        ReadCase{"EmptyLineShiftsLaterRecords", "\r\n" + disk_record("A", "200", 'B'),
+        ReadCase{"EmptyLineShiftsLaterRecords",
+                 "\r\n" + disk_record("A", "200", 'B'),
                  {"\n|A  | ", pad("", 18) + "200B\n|A  | "}},
         // At the end of the data the fields not reached keep what the record held before.
-        ReadCase{"FieldsNotReachedStayAsTheyWere", disk_record("A", "200", 'B') + "SHORT",
+        ReadCase{"FieldsNotReachedStayAsTheyWere",
+                 disk_record("A", "200", 'B') + "SHORT",
                  {pad("A") + "|200|B", "SHORT|200|B"}},
         ReadCase{"NulBytesAreCharacters", std::string("N\0L", 3) + pad("", 20) + "700C\r\n", {"N|700|C"}},
         ReadCase{"EmptyFile", "", {}}),
@@ -119,7 +126,8 @@ TEST_P(FindPrefixTest, FindsTheFirstRecordWhosePrefixIsEqual) {
 }
 
 const std::string two = disk_record("FIRST", "344", 'B') + disk_record("SECOND", "344", 'C');
-const std::string abc = disk_record("ALPHA", "201", 'B') + disk_record("BETA", "202", 'C') + disk_record("GAMMA", "203", 'D');
+const std::string abc =
+    disk_record("ALPHA", "201", 'B') + disk_record("BETA", "202", 'C') + disk_record("GAMMA", "203", 'D');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FindPrefixTest,
@@ -128,14 +136,16 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"LastLineWithoutLineEnd", abc + pad("OMEGA") + "999*", "999", pad("OMEGA")},
         FindCase{"NothingBehindCtrlZ", disk_record("A", "201", 'B') + "\x1a" + abc, "203", std::nullopt},
         FindCase{"EmptyFile", "", "201", std::nullopt},
-        FindCase{"EmptyLineHidesLaterRecords", disk_record("A", "200", 'B') + "\r\n" + abc, "203", std::nullopt},
+        FindCase{"EmptyLineHidesLaterRecords", disk_record("A", "200", 'B') + "\r\n" + abc, "203",
+                 std::nullopt},
         FindCase{"RecordBeforeEmptyLineFound", disk_record("A", "200", 'B') + "\r\n" + abc, "200", pad("A")},
         FindCase{"TwoDigitPrefixShiftsLaterRecords", pad("SHORT") + "20B\r\n" + abc, "202", std::nullopt},
         FindCase{"CrInsideLocaleIsDropped", "AL\r" + pad("PHA", 21) + "201B\r\n" + abc, "201", pad("ALPHA")},
         FindCase{"WholeStringsCompared", abc, "20", std::nullopt},
         FindCase{"LfOnlyLineEndsRead", pad("ALPHA") + "201B\n" + pad("BETA") + "202C\n", "202", pad("BETA")},
-        FindCase{"BinaryBytesAreNoRecordEnd", std::string("\xff\x01\0\x80", 4) + std::string(19, 'x') + "777D\r\n" + abc,
-                 "203", pad("GAMMA")}),
+        FindCase{"BinaryBytesAreNoRecordEnd",
+                 std::string("\xff\x01\0\x80", 4) + std::string(19, 'x') + "777D\r\n" + abc, "203",
+                 pad("GAMMA")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindPrefix, MissingEmptyOrDirectoryNameIsNotFound) {
@@ -194,7 +204,8 @@ TEST(FindPrefix, AgreesWithRecordByRecordReadingOnDamagedFiles) {
   std::string crlf_file;
   std::string lf_file;  // made on Unix: bare LF line ends
   for (int i = 0; i < 6000; ++i) {
-    std::string line = disk_record("PLACE" + std::to_string(i), std::to_string(i < 5000 ? 200 + i % 600 : 800 + i % 200), 'B');
+    std::string line = disk_record("PLACE" + std::to_string(i),
+                                   std::to_string(i < 5000 ? 200 + i % 600 : 800 + i % 200), 'B');
     crlf_file += line;
     lf_file += line.substr(0, 27) + "\n";
   }
@@ -208,9 +219,15 @@ TEST(FindPrefix, AgreesWithRecordByRecordReadingOnDamagedFiles) {
       char c = damage[rng() % sizeof damage];
       if (c == '\x1a' && rng() % 4 != 0) continue;  // an early Ctrl-Z hides nearly everything: rarely
       switch (rng() % 3) {
-        case 0: bytes.insert(at, 1, c); break;
-        case 1: bytes.erase(at, 1); break;
-        default: bytes[at] = c; break;  // keeps every later record in its place
+        case 0:
+          bytes.insert(at, 1, c);
+          break;
+        case 1:
+          bytes.erase(at, 1);
+          break;
+        default:
+          bytes[at] = c;
+          break;  // keeps every later record in its place
       }
     }
     ScratchDir::write("db.tvf", bytes);
@@ -220,7 +237,8 @@ TEST(FindPrefix, AgreesWithRecordByRecordReadingOnDamagedFiles) {
       bool found = common::find_prefix(prefix, "db.tvf", r);
       ASSERT_EQ(found, expected.has_value()) << "round " << round << " prefix " << prefix;
       if (found) {
-        ASSERT_EQ(str(r.locale.data()) + r.band.data(), *expected) << "round " << round << " prefix " << prefix;
+        ASSERT_EQ(str(r.locale.data()) + r.band.data(), *expected)
+            << "round " << round << " prefix " << prefix;
       }
     }
   }

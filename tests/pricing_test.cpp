@@ -34,15 +34,16 @@ TEST(PriceCall, WorkedExamplesShowTheirAmounts) {
     const char* expected;
   };
   const Case cases[] = {
-      {25, 10, 1, "$0.25"},  {25, 10, 15, "$1.65"}, {25, 10, 30, "$3.15"}, {25, 10, 45, "$4.65"},
+      {25, 10, 1, "$0.25"},  {25, 10, 15, "$1.65"}, {25, 10, 30, "$3.15"},      {25, 10, 45, "$4.65"},
       {25, 10, 60, "$6.15"}, {25, 10, 90, "$9.15"}, {12.5f, 7.5f, 15, "$1.17"},  // 117.5 cents, just below
-      {0, 0, 1, "$0.00"},    {0, 0, 60, "$0.00"},   {25, 99, 1, "$0.25"},        // one minute: no additional rate
+      {0, 0, 1, "$0.00"},    {0, 0, 60, "$0.00"},   {25, 99, 1, "$0.25"},  // one minute: no additional rate
   };
   for (const Case& c : cases) {
     auto cost = price_call(band_c(c.first, c.additional), 'C', c.minutes);
     ASSERT_TRUE(cost);
     for (int p = 0; p < 3; ++p)
-      EXPECT_EQ(shown((*cost)[p]), c.expected) << c.first << "/" << c.additional << " cents, " << c.minutes << " min";
+      EXPECT_EQ(shown((*cost)[p]), c.expected)
+          << c.first << "/" << c.additional << " cents, " << c.minutes << " min";
   }
   // The 32-bit amount itself, not a rounded one: the float nearest 1.175.
   EXPECT_EQ((*price_call(band_c(12.5f, 7.5f), 'C', 15))[0], 1.175f);
@@ -59,7 +60,8 @@ TEST(PriceCall, EachBandAndPeriodUsesItsOwnRates) {
   for (int b = 0; b < 4; ++b) {
     auto cost = price_call(t, bands[b], 11);
     ASSERT_TRUE(cost);
-    for (int p = 0; p < 3; ++p) EXPECT_FLOAT_EQ((*cost)[p], (100.0f * (b + 1) + 10 * p + 10.0f * (b + 1)) / 100);
+    for (int p = 0; p < 3; ++p)
+      EXPECT_FLOAT_EQ((*cost)[p], (100.0f * (b + 1) + 10 * p + 10.0f * (b + 1)) / 100);
   }
 }
 
