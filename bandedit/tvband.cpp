@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "bandedit/plain_records.h"
+#include "bandedit/staged_output.h"
 #include "common/dos_text.h"
 #include "common/prefix_db.h"
 #include "kit/line_input.h"
@@ -81,6 +82,8 @@ bool copy_records(kit::Console& console, Copy& copy) {
     std::string_view locale = plain ? std::string_view(record.locale.data(), common::locale_width)
                                     : std::string_view(record.locale.data());
     if (!same_locale(locale, copy.remembered_locale)) {
+      // What was answered so far is on disk while the user thinks.
+      if (!copy.sink.flush()) copy.write_failed = true;
       std::optional<char> band = ask_band(console, record);
       if (!band) return false;
       copy.band = *band;
@@ -95,9 +98,9 @@ bool copy_records(kit::Console& console, Copy& copy) {
   }
 }
 
-int close_destination(kit::Console& console, common::DosTextOut& destination, bool write_failed,
+int close_destination(kit::Console& console, StagedOutput& destination, bool write_failed,
                       const std::string& name) {
-  bool closed = destination.close();
+  bool closed = destination.commit();
   if (closed && !write_failed) return exit_done;
   console.write("\nCould not write output file " + name + "!");
   return exit_write_failed;
@@ -126,14 +129,13 @@ int run_tvband(kit::Console& console) {
     console.write("\nOutput file " + destination_name + " is the input file!");
     return exit_open_failed;
   }
-  std::optional<common::DosTextOut> destination =
-      common::DosTextOut::open(destination_name, common::DosTextOut::Mode::truncate);
+  std::optional<StagedOutput> destination = StagedOutput::open(destination_name);
   if (!destination) {
     console.write("\nCould not open output file " + destination_name + "!");
     return exit_open_failed;
   }
 
-  Copy copy{*source, *destination, RecordSink(*destination), {}, 0, false};
+  Copy copy{*source, destination->out(), RecordSink(destination->out()), {}, 0, false};
   copy_records(console, copy);
   if (!copy.sink.flush()) copy.write_failed = true;
   source.reset();

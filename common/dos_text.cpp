@@ -6,27 +6,39 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace common {
 
-std::optional<DosTextIn> DosTextIn::open(const std::filesystem::path& path) {
-  // Non-blocking so that opening a FIFO cannot hang; the file type is checked on the open file
-  // itself, so nothing can be swapped in between a check and the open.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+namespace {
+
+// Opens without blocking (a FIFO with no peer would hang the program), keeps the descriptor only
+// when fstat on it shows a file type we accept, then makes it blocking again for the stream.
+std::FILE* open_checked(const std::filesystem::path& path, int flags, const char* mode, bool (*accept)(mode_t)) {
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !accept(st.st_mode)) {
     ::close(fd);
-    return std::nullopt;
+    return nullptr;
   }
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  std::FILE* f = ::fdopen(fd, "rb");
-  if (f == nullptr) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, mode);
+  if (f == nullptr) ::close(fd);
+  return f;
+}
+
+bool readable_type(mode_t m) { return S_ISREG(m); }
+// A database is written to a regular file; a character device (/dev/null, a terminal) takes it too.
+bool writable_type(mode_t m) { return S_ISREG(m) || S_ISCHR(m); }
+
+}  // namespace
+
+std::optional<DosTextIn> DosTextIn::open(const std::filesystem::path& path) {
+  std::FILE* f = open_checked(path, O_RDONLY, "rb", readable_type);
+  if (f == nullptr) return std::nullopt;
   return DosTextIn(FilePtr(f));
 }
 
@@ -69,31 +81,29 @@ bool DosTextIn::fill_raw(std::size_t want) {
   return end_ > pos_;
 }
 
-DosTextOut::DosTextOut(FilePtr file) : file_(std::move(file)) {}
+DosTextOut::DosTextOut(FilePtr file) : file_(std::move(file)) {
+  // Unbuffered: each write goes to the file in one piece, so a record is never cut between
+  // two pieces of a stream buffer when the program is killed.
+  if (file_) std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+}
 
 std::optional<DosTextOut> DosTextOut::open(const std::filesystem::path& path, Mode mode) {
-  std::FILE* f = std::fopen(path.c_str(), mode == Mode::append ? "ab" : "wb");
+  const int flags = O_WRONLY | O_CREAT | (mode == Mode::append ? O_APPEND : O_TRUNC);
+  std::FILE* f = open_checked(path, flags, mode == Mode::append ? "ab" : "wb", writable_type);
   if (f == nullptr) return std::nullopt;
   return DosTextOut(FilePtr(f));
 }
 
 bool DosTextOut::write(std::string_view text) {
   if (!file_ || failed_) return false;
-  while (!text.empty()) {
-    std::size_t lf = text.find('\n');
-    std::string_view part = text.substr(0, lf);
-    if (!part.empty() && std::fwrite(part.data(), 1, part.size(), file_.get()) != part.size()) {
-      failed_ = true;
-      return false;
-    }
-    if (lf == std::string_view::npos) break;
-    if (std::fwrite("\r\n", 1, 2, file_.get()) != 2) {
-      failed_ = true;
-      return false;
-    }
-    text.remove_prefix(lf + 1);
+  std::string disk;
+  disk.reserve(text.size() + 16);
+  for (char c : text) {
+    if (c == '\n') disk += '\r';
+    disk += c;
   }
-  return true;
+  if (std::fwrite(disk.data(), 1, disk.size(), file_.get()) != disk.size()) failed_ = true;
+  return !failed_;
 }
 
 bool DosTextOut::flush() {

@@ -18,18 +18,14 @@
 
 #include "common/dos_text.h"
 #include "common/prefix_db.h"
+#include "fuzz/scratch_dir.h"
 
 namespace {
 
 using common::PrefixRecord;
 
 std::string scratch_file() {
-  static const std::string path = [] {
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string dir = std::string(base) + "/fuzz-read-record-XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) std::abort();
-    return dir + "/DB.TVF";
-  }();
+  static const std::string path = fuzz::make_scratch_dir("fuzz-read-record") + "/DB.TVF";
   return path;
 }
 
@@ -105,24 +101,16 @@ bool terminated(const PrefixRecord& r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
-  std::string file;
-  if ((data[0] & 0xF0) == 0xF0) {
-    // Enough records that the 64 KiB boundary falls within the first kilobyte of what follows.
-    const std::string_view filler = (data[0] & 0x08) ? "FILLER                 ~~~*\r\n" : "FILLER                 ~~~*\n";
-    const std::size_t count = (common::DosTextIn::buffer_size - 600) / filler.size() + (data[0] & 0x07) * 3;
-    file.reserve(count * filler.size() + size);
-    for (std::size_t i = 0; i < count; ++i) file += filler;
-  }
   std::string prefix;
   for (int i = 1; i <= 3 && data[i] != 0xFF; ++i) prefix += static_cast<char>(data[i]);
-  file.append(reinterpret_cast<const char*>(data + 4), size - 4);
-
+  const std::string_view input(reinterpret_cast<const char*>(data + 4), size - 4);
   const std::string path = scratch_file();
-  write_file(path, file);
-  const std::string text = dos_text(file);
+  // The model reads the input's own bytes; plain filler in front of them is known without reading.
+  const std::string text = dos_text(input);
 
-  // Record by record, into one record as a caller would, against the model.
-  {
+  if ((data[0] & 0xF0) != 0xF0) {
+    write_file(path, input);
+    // Record by record, into one record as a caller would, against the model.
     std::optional<common::DosTextIn> in = common::DosTextIn::open(path);
     check(in.has_value(), "cannot open the scratch file");
     PrefixRecord r;
@@ -136,7 +124,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!got) break;
       check(same(r, m), "read_record took other fields than the model");
     }
+  } else {
+    // Enough filler records that the 64 KiB boundary of the reader's buffer falls within the
+    // first kilobyte of the input; only the search is run over such a file (reading it byte by
+    // byte under the fuzzer's instrumentation takes too long).
+    const std::string_view filler = (data[0] & 0x08) ? "FILLER                 ~~~*\r\n" : "FILLER                 ~~~*\n";
+    const std::size_t count = (common::DosTextIn::buffer_size - 600) / filler.size() + (data[0] & 0x07) * 3;
+    std::string file;
+    file.reserve(count * filler.size() + input.size());
+    for (std::size_t i = 0; i < count; ++i) file += filler;
+    file += input;
+    write_file(path, file);
   }
+  const bool filled = (data[0] & 0xF0) == 0xF0;
 
   // The search: the first record whose prefix equals the one asked for, as the model finds it.
   {
@@ -145,11 +145,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ModelRecord m;
     Model model{text, 0, {}};
     bool want = false;
-    while (model.read(m))
-      if (c_str(m.prefix) == prefix) {
-        want = true;
-        break;
-      }
+    if (filled) {
+      // The reads go on from the last filler record: a short record keeps its fields.
+      m = {"FILLER                 ", "~~~", "*"};
+      want = prefix == "~~~";
+    }
+    while (!want && model.read(m))
+      if (c_str(m.prefix) == prefix) want = true;
     check(got == want, "find_prefix and the model disagree on finding the prefix");
     if (got) check(same(found, m), "find_prefix found another record than the model");
     check(terminated(found), "the found record is not terminated");

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "analyzer/tarivon.h"
+#include "fuzz/scratch_dir.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
@@ -48,9 +49,7 @@ std::string record(std::string_view locale, std::string_view prefix, char band) 
 
 // The sample data when it is there, else a small set of our own; the run's working directory.
 void make_data() {
-  std::string base = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/fuzz-tarivon-XXXXXX");
-  if (mkdtemp(base.data()) == nullptr) std::abort();
-  const fs::path dir = base;
+  const fs::path dir = fuzz::make_scratch_dir("fuzz-tarivon");
   const fs::path sample = TARIVON_DATA_DIR;
   std::error_code ec;
   if (fs::exists(sample / "TARIVON.CFG", ec)) {
@@ -78,13 +77,14 @@ constexpr std::array<kit::Key, 30> key_table = {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  make_data();
-  setenv("PATH", "", 1);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Made on the first input, not at start: with -jobs the parent runs none and stays where it is.
+  static const bool ready = [] {
+    make_data();
+    setenv("PATH", "", 1);
+    return true;
+  }();
+  (void)ready;
   if (size < 1) return 0;
   test::ScriptedPlatform platform;
   platform.mono = (data[0] & 0x04) != 0;

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Runs every fuzz target for a time or a number of executions; fails on the first finding.
+# Usage: sh fuzz/run.sh SECONDS [JOBS]     each target SECONDS of wall time, JOBS processes each
+#        RUNS=N sh fuzz/run.sh 0 [JOBS]    each target N executions in total instead
+# The targets come from build-fuzz/bin (BUILD=dir for another); the seeds in fuzz/corpus/NAME are
+# read, new inputs go to BUILD/corpus/NAME and findings to BUILD/findings/NAME.
+set -eu
+cd "$(dirname "$0")/.."
+SECONDS_EACH=${1:?usage: fuzz/run.sh SECONDS [JOBS]}
+JOBS=${2:-1}
+BUILD=${BUILD:-build-fuzz}
+TARGETS=${TARGETS:-"read_record config line_input fields key_decoder tarivon"}
+status=0
+artifacts() { ls "$1" | grep -E '^(crash|leak|timeout|oom|slow-unit)-' || true; }
+for t in $TARGETS; do
+  bin="$BUILD/bin/fuzz_$t"
+  [ -x "$bin" ] || { echo "fuzz: $bin is not built (make fuzz)" >&2; exit 2; }
+  work="$BUILD/corpus/$t"
+  findings="$BUILD/findings/$t"
+  mkdir -p "$work" "$findings"
+  if [ "$SECONDS_EACH" -gt 0 ]; then limit="-max_total_time=$SECONDS_EACH"; else limit="-runs=$(( ${RUNS:?} / JOBS ))"; fi
+  log="$findings/log"
+  before=$(artifacts "$findings")
+  echo "== fuzz_$t ($limit, $JOBS job(s))"
+  # -max_len 4096: long enough for whole sessions; -timeout 10: a run that long is a hang.
+  if [ "$JOBS" -gt 1 ]; then
+    rm -f "$findings"/fuzz-*.log
+    ( cd "$findings" && "$OLDPWD/$bin" -jobs="$JOBS" -workers="$JOBS" "$limit" -max_len=4096 -timeout=10 \
+        -artifact_prefix="$OLDPWD/$findings/" -print_final_stats=1 "$OLDPWD/$work" "$OLDPWD/fuzz/corpus/$t" ) \
+        >"$log" 2>&1 || true
+    # The workers' own logs hold their statistics.
+    cat "$findings"/fuzz-*.log >"$log.workers" 2>/dev/null || true
+    mv "$log.workers" "$log"
+  else
+    "$bin" "$limit" -max_len=4096 -timeout=10 -artifact_prefix="$findings/" -print_final_stats=1 \
+        "$work" "fuzz/corpus/$t" >"$log" 2>&1 || true
+  fi
+  runs=$(awk '/stat::number_of_executed_units:/ { n += $2 } END { print n + 0 }' "$log")
+  after=$(artifacts "$findings")
+  if [ "$after" != "$before" ]; then
+    echo "   FINDING after $runs executions (in $findings):"
+    grep -m 5 -h -E "fuzzer: |ERROR: |SUMMARY: " "$log" | sed 's/^/   /'
+    status=1
+  else
+    echo "   $runs executions, no finding"
+  fi
+done
+exit $status
