@@ -9,8 +9,9 @@
 namespace bandedit {
 
 // A run that is killed, or whose machine stops, never leaves a record cut in two or half a copy
-// under the destination's name: the records go to a temporary file in the same directory, which
-// commit() renames over the destination. A character device (/dev/null) is written directly.
+// under the destination's name: the records go to a file without a name in the same directory,
+// which commit() names and renames over the destination (where the file system cannot make an
+// unnamed file, a named temporary one). A character device (/dev/null) is written directly.
 class StagedOutput {
  public:
   // Nothing when the destination is neither missing, a regular file nor a character device, or
@@ -24,10 +25,12 @@ class StagedOutput {
   bool commit();  // closes the file and puts it in place; false when either fails
 
  private:
-  StagedOutput(std::string name, std::string temp, common::DosTextOut out);
+  StagedOutput(std::string name, std::string temp, bool unnamed, common::DosTextOut out);
 
   std::string name_;
-  std::string temp_;  // empty when written directly
+  std::string temp_;  // the temporary name while it exists
+  bool staged_;       // false: written directly
+  bool unnamed_;      // the file has no name until commit()
   std::optional<common::DosTextOut> out_;
 };
 
