@@ -1,15 +1,15 @@
 // Fuzzes the configuration reading: 27 lines of label '=' value over arbitrary bytes, the rates
 // checked against a plain decimal parse, the names against the trimming rules, then the database
 // check on what was read.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-#include <stdlib.h>
-#include <unistd.h>
 
 #include "analyzer/config.h"
 #include "common/dos_text.h"
@@ -49,7 +49,9 @@ std::string model_line(std::string_view text, std::size_t& at) {
   return line.substr(0, line.find('\0'));
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The longest decimal number at the start of the value (after white space), as strtod reads one
 // in the C locale; nothing when there is none.
@@ -103,11 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int n = 1; n <= analyzer::config_line_count; ++n) {
     const std::string line = model_line(text, at);
     const std::size_t eq = line.find('=');
-    const std::string_view value = eq == std::string::npos ? std::string_view() : std::string_view(line).substr(eq + 1);
+    const std::string_view value =
+        eq == std::string::npos ? std::string_view() : std::string_view(line).substr(eq + 1);
     if (n <= 3) {
       std::string name(value.substr(0, value.find('\n')));
-      name.erase(0, name.find_first_not_of(' ') == std::string::npos ? name.size() : name.find_first_not_of(' '));
-      check(config.database_names[static_cast<std::size_t>(n - 1)] == name, "a database name was read wrongly");
+      name.erase(
+          0, name.find_first_not_of(' ') == std::string::npos ? name.size() : name.find_first_not_of(' '));
+      check(config.database_names[static_cast<std::size_t>(n - 1)] == name,
+            "a database name was read wrongly");
       continue;
     }
     const int k = n - 4, band = k / 6, period = k % 3;
@@ -123,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (int p = 0; p < analyzer::period_count; ++p)
     for (int b = 0; b < analyzer::band_count; ++b) {
-      check(config.rates.first_minute[p][b] == want.first_minute[p][b], "a first-minute rate went to the wrong place");
+      check(config.rates.first_minute[p][b] == want.first_minute[p][b],
+            "a first-minute rate went to the wrong place");
       check(config.rates.additional_minute[p][b] == want.additional_minute[p][b],
             "an additional-minute rate went to the wrong place");
     }
@@ -141,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string& before = config.database_names[i];
       const std::string& after = checked.database_names[i];
       check(after.empty() || after == before, "check_databases changed a name");
-      if (before == "A" || before == "a") check(after == before, "check_databases emptied a database that exists");
+      if (before == "A" || before == "a")
+        check(after == before, "check_databases emptied a database that exists");
     }
   }
   return 0;

@@ -26,9 +26,10 @@ void check(bool ok, const char* what) {
 }
 
 constexpr std::array<kit::Key, 32> key_table = {
-    '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', ' ', 'a', '-', '+', k::enter, k::ctrl_enter,
-    k::esc, k::tab, k::shift_tab, k::up, k::down, k::left, k::right, k::home, k::end, k::backspace,
-    k::del, k::ins, k::ctrl_home, k::ctrl_end, k::f2, 0x0000,
+    '0',    '1',          '2',          '3',    '4',          '5',         '6',      '7',
+    '8',    '9',          ' ',          'a',    '-',          '+',         k::enter, k::ctrl_enter,
+    k::esc, k::tab,       k::shift_tab, k::up,  k::down,      k::left,     k::right, k::home,
+    k::end, k::backspace, k::del,       k::ins, k::ctrl_home, k::ctrl_end, k::f2,    0x0000,
 };
 
 int leading_number(const std::string& s) {
@@ -38,7 +39,9 @@ int leading_number(const std::string& s) {
   return v;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -59,22 +62,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kit::Handle form = kit::open_window(kit, 5, 10, 10, 40, 2, 0x17, 0x17);
   check(form != 0, "the form's window did not open");
   const int f2 = data[0] % 4;
-  if (f2 == 1) kit::bind_hot_key(kit, k::f2, [&kit] { kit::push_key(kit, k::esc); }, 0);
-  if (f2 == 2) kit::bind_hot_key(kit, k::f2, [&kit] { kit::close_window(kit); }, 0);
+  if (f2 == 1)
+    kit::bind_hot_key(
+        kit, k::f2, [&kit] { kit::push_key(kit, k::esc); }, 0);
+  if (f2 == 2)
+    kit::bind_hot_key(
+        kit, k::f2, [&kit] { kit::close_window(kit); }, 0);
   if (f2 == 3) {
     // Another window comes and goes on top of the form; the form must carry on.
-    kit::bind_hot_key(kit, k::f2, [&kit] {
-      kit::open_window(kit, 0, 0, 8, 20, 2, 0x17, 0x17);
-      kit::close_window(kit);
-    }, 0);
+    kit::bind_hot_key(
+        kit, k::f2,
+        [&kit] {
+          kit::open_window(kit, 0, 0, 8, 20, 2, 0x17, 0x17);
+          kit::close_window(kit);
+        },
+        0);
   }
 
   std::string prefix = "999";
   std::string minutes = (data[0] & 0x10) ? "07" : "0";
   const std::string minutes_before = minutes;
   kit::begin_fields(kit, 0x03, 0x07);
-  kit::define_field(kit, 0, 1, prefix, "###", kit::Conversion::none, kit::StartMode::blank,
-                    [](std::string_view text) { return leading_number(std::string(text)) >= 200 ? 0 : 1; }, 0);
+  kit::define_field(
+      kit, 0, 1, prefix, "###", kit::Conversion::none, kit::StartMode::blank,
+      [](std::string_view text) { return leading_number(std::string(text)) >= 200 ? 0 : 1; }, 0);
   kit::define_field(kit, 1, 1, minutes, "##", kit::Conversion::numeric, kit::StartMode::keep, nullptr, 0);
   const kit::Screen before = kit.screen;
   const kit::Rect outer = kit::find_window(kit, form)->outer;
@@ -91,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(kit::right_align_number(minutes) == minutes, "the numeric field is not right-aligned");
     const std::size_t first = minutes.find_first_not_of(' ');
     check(first != std::string::npos, "the numeric field is blank");
-    for (std::size_t i = first; i < minutes.size(); ++i) check(is_digit(minutes[i]), "the numeric field holds a non-digit");
+    for (std::size_t i = first; i < minutes.size(); ++i)
+      check(is_digit(minutes[i]), "the numeric field holds a non-digit");
   } else {
     check(prefix == "   ", "an ended form changed the '#' field's text");
     check(minutes == minutes_before, "an ended form changed the numeric field's text");

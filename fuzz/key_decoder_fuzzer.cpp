@@ -73,7 +73,8 @@ std::vector<kit::Key> terminal_keys(const std::vector<Chunk>& chunks, bool honou
 // The chunks as the console's byte source: each chunk's bytes, then its pause before the next.
 class ChunkSource : public console::ByteSource {
  public:
-  ChunkSource(const std::vector<Chunk>& chunks, bool honour_pauses) : chunks_(chunks), honour_(honour_pauses) {}
+  ChunkSource(const std::vector<Chunk>& chunks, bool honour_pauses)
+      : chunks_(chunks), honour_(honour_pauses) {}
   int next(std::optional<milliseconds> wait) override {
     for (;;) {
       if (chunk_ >= chunks_.size()) return ended;
@@ -102,7 +103,8 @@ class ChunkSource : public console::ByteSource {
   milliseconds left_{0};
 };
 
-std::vector<int> console_keys(const std::vector<Chunk>& chunks, std::size_t bytes, bool honour_pauses, bool utf8) {
+std::vector<int> console_keys(const std::vector<Chunk>& chunks, std::size_t bytes, bool honour_pauses,
+                              bool utf8) {
   ChunkSource source(chunks, honour_pauses);
   console::KeyDecoder decoder;
   decoder.utf8 = utf8;

@@ -147,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int result = kit::line_input(console, buffer, format);
   check(result == kit::line_entered || result == kit::line_escaped || result == kit::line_invalid,
         "an unknown result code");
-  if (result != kit::line_entered) check(buffer.empty(), "the buffer is not empty after Escape or an invalid format");
+  if (result != kit::line_entered)
+    check(buffer.empty(), "the buffer is not empty after Escape or an invalid format");
   const std::string shown = screen_line(console.output(), format.find('\b') == std::string::npos);
   check(console.output().find('\n') == std::string::npos || format.find('\n') != std::string::npos ||
             keys.find('\n') != std::string::npos,

@@ -4,6 +4,9 @@
 // Input: byte 0 may ask for a run of plain filler records in front (so that what follows lands on
 // the reader's 64 KiB buffer boundary), bytes 1..3 the prefix searched (0xFF ends it early), the
 // rest is the file.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +15,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <stdlib.h>
-#include <unistd.h>
 
 #include "common/dos_text.h"
 #include "common/prefix_db.h"
@@ -75,9 +75,13 @@ struct Model {
 };
 
 // A field as a C string: up to its first NUL.
-std::string_view c_str(const char* p, std::size_t size) { return {p, strnlen(p, size)}; }
+std::string_view c_str(const char* p, std::size_t size) {
+  return {p, strnlen(p, size)};
+}
 // The model's field as the reader would store it: a NUL byte in the data ends the string.
-std::string_view c_str(const std::string& s) { return {s.data(), strnlen(s.data(), s.size())}; }
+std::string_view c_str(const std::string& s) {
+  return {s.data(), strnlen(s.data(), s.size())};
+}
 
 bool same(const PrefixRecord& r, const ModelRecord& m) {
   return c_str(r.locale.data(), r.locale.size()) == c_str(m.locale) &&
@@ -93,8 +97,8 @@ void check(bool ok, const char* what) {
 }
 
 bool terminated(const PrefixRecord& r) {
-  return std::memchr(r.locale.data(), 0, r.locale.size()) && std::memchr(r.prefix.data(), 0, r.prefix.size()) &&
-         std::memchr(r.band.data(), 0, r.band.size());
+  return std::memchr(r.locale.data(), 0, r.locale.size()) &&
+         std::memchr(r.prefix.data(), 0, r.prefix.size()) && std::memchr(r.band.data(), 0, r.band.size());
 }
 
 }  // namespace
@@ -128,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Enough filler records that the 64 KiB boundary of the reader's buffer falls within the
     // first kilobyte of the input; only the search is run over such a file (reading it byte by
     // byte under the fuzzer's instrumentation takes too long).
-    const std::string_view filler = (data[0] & 0x08) ? "FILLER                 ~~~*\r\n" : "FILLER                 ~~~*\n";
+    const std::string_view filler =
+        (data[0] & 0x08) ? "FILLER                 ~~~*\r\n" : "FILLER                 ~~~*\n";
     const std::size_t count = (common::DosTextIn::buffer_size - 600) / filler.size() + (data[0] & 0x07) * 3;
     std::string file;
     file.reserve(count * filler.size() + input.size());
@@ -164,20 +169,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(r.locale.data(), data + 4, std::min<std::size_t>(n, 23));
     if (n > 23) std::memcpy(r.prefix.data(), data + 4 + 23, std::min<std::size_t>(n - 23, 3));
     if (n > 26) r.band[0] = static_cast<char>(data[4 + 26]);
-    char* bytes = nullptr;
-    std::size_t length = 0;
-    std::FILE* mem = open_memstream(&bytes, &length);
-    check(mem != nullptr, "open_memstream failed");
+    const std::string out_path = path + ".out";
     {
-      common::DosTextOut out{common::FilePtr(mem)};
-      check(common::write_record(out, r), "write_record failed on memory");
-      check(out.close(), "closing the memory stream failed");
+      std::optional<common::DosTextOut> out =
+          common::DosTextOut::open(out_path, common::DosTextOut::Mode::truncate);
+      check(out.has_value(), "cannot open the writer's scratch file");
+      check(common::write_record(*out, r), "write_record failed");
+      check(out->close(), "closing the written file failed");
     }
     std::string want;
-    for (char c : std::string(c_str(r.locale.data(), 24)) + std::string(c_str(r.prefix.data(), 4)) + r.band[0] + '\n')
+    for (char c :
+         std::string(c_str(r.locale.data(), 24)) + std::string(c_str(r.prefix.data(), 4)) + r.band[0] + '\n')
       want += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    check(std::string_view(bytes, length) == want, "write_record wrote other bytes");
-    std::free(bytes);
+    std::FILE* f = std::fopen(out_path.c_str(), "rb");
+    check(f != nullptr, "cannot read the written file back");
+    std::string got(want.size() + 1, '\0');
+    got.resize(std::fread(got.data(), 1, got.size(), f));
+    std::fclose(f);
+    check(got == want, "write_record wrote other bytes");
   }
   return 0;
 }

@@ -2,13 +2,13 @@
 // when the target exits normally.
 #pragma once
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace fuzz {
 

@@ -5,6 +5,9 @@
 // is a key from a table of the keys tarivon knows, arriving when the program next waits. 0xD0..
 // 0xDF types the next key ahead, 0xE0..0xEF pauses before it, from 0xF0 the two bytes after it are
 // any 16-bit key.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -15,9 +18,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <stdlib.h>
-#include <unistd.h>
 
 #include "analyzer/tarivon.h"
 #include "fuzz/scratch_dir.h"
@@ -57,22 +57,25 @@ void make_data() {
       if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename(), ec);
   } else {
     std::string cfg = "312 database=312.TVF\r\n708 database=708.TVF\r\n815 database=815.TVF\r\n";
-    const std::array<const char*, 24> rates = {"12", "8", "5.5", "6", "4", "2.5", "20", "15", "9", "10", "7", "4",
-                                               "30", "22", "14", "15", "11", "7", "45", "33", "20", "22", "16", "10"};
+    const std::array<const char*, 24> rates = {"12", "8",  "5.5", "6",  "4",  "2.5", "20", "15",
+                                               "9",  "10", "7",   "4",  "30", "22",  "14", "15",
+                                               "11", "7",  "45",  "33", "20", "22",  "16", "10"};
     for (const char* r : rates) cfg += std::string("rate=") + r + "\r\n";
     write(dir / "TARIVON.CFG", cfg);
-    write(dir / "708.TVF", record("BRACKENFORD", "271", 'C') + record("ALDER", "344", '*') + record("MILL END", "999", 'D'));
-    write(dir / "312.TVF", record("HARBOUR", "344", 'B') + record("EAST SIDE", "200", 'B') + "SHORT LINE 12\r\n" +
-                               record("QUAY", "555", 'C'));
-    write(dir / "815.TVF", record("FARLEY", "344", 'D') + record("NORTH", "815", '*') + "\x1a" + record("GONE", "777", 'B'));
+    write(dir / "708.TVF",
+          record("BRACKENFORD", "271", 'C') + record("ALDER", "344", '*') + record("MILL END", "999", 'D'));
+    write(dir / "312.TVF", record("HARBOUR", "344", 'B') + record("EAST SIDE", "200", 'B') +
+                               "SHORT LINE 12\r\n" + record("QUAY", "555", 'C'));
+    write(dir / "815.TVF",
+          record("FARLEY", "344", 'D') + record("NORTH", "815", '*') + "\x1a" + record("GONE", "777", 'B'));
   }
   if (chdir(dir.c_str()) != 0) std::abort();
 }
 
 constexpr std::array<kit::Key, 30> key_table = {
-    '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '2', '3', '4', k::enter, k::enter, k::esc,
-    k::f2, k::tab, k::shift_tab, k::backspace, k::left, k::right, k::del, k::ins, k::home, k::end,
-    k::ctrl_enter, k::up, 'x', ' ',
+    '0',     '1',      '2',    '3',      '4',      '5',    '6',           '7',    '8',          '9',
+    '2',     '3',      '4',    k::enter, k::enter, k::esc, k::f2,         k::tab, k::shift_tab, k::backspace,
+    k::left, k::right, k::del, k::ins,   k::home,  k::end, k::ctrl_enter, k::up,  'x',          ' ',
 };
 
 }  // namespace
@@ -90,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform.mono = (data[0] & 0x04) != 0;
   for (int r = 0; r < kit::Screen::rows; ++r)
     for (int c = 0; c < kit::Screen::cols; ++c)
-      platform.startup.at(r, c) = {static_cast<std::uint8_t>('a' + (r + c) % 26), static_cast<std::uint8_t>(r)};
+      platform.startup.at(r, c) = {static_cast<std::uint8_t>('a' + (r + c) % 26),
+                                   static_cast<std::uint8_t>(r)};
   platform.startup.cursor_row = 3;
   platform.startup.cursor_col = 7;
 
@@ -142,8 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(platform.output.find_first_not_of('\a') == std::string::npos, "a normal run wrote other than bells");
   for (int r = 0; r < kit::Screen::rows; ++r)
     for (int c = 0; c < kit::Screen::cols; ++c)
-      check(platform.last_frame.at(r, c) == platform.startup.at(r, c), "the start-up screen was not put back");
-  check(platform.last_frame.cursor_row == 23 && platform.last_frame.cursor_col == 0 && platform.last_frame.cursor_visible,
+      check(platform.last_frame.at(r, c) == platform.startup.at(r, c),
+            "the start-up screen was not put back");
+  check(platform.last_frame.cursor_row == 23 && platform.last_frame.cursor_col == 0 &&
+            platform.last_frame.cursor_visible,
         "the cursor is not shown at row 23, column 0 at the exit");
   return 0;
 }

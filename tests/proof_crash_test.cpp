@@ -2,6 +2,7 @@
 // tarivon ends promptly on SIGTERM, SIGHUP and a lost terminal and gives the terminal back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -30,9 +31,12 @@ std::size_t count(const std::string& text, std::string_view needle) {
 // How many whole records `file` holds; fails the test when it is anything but a prefix of `expected`
 // cut at a record's end.
 std::size_t whole_records_of(const std::string& file, const std::string& expected, int run) {
-  EXPECT_EQ(file.size() % line_bytes, 0u) << "run " << run << ": a partial record of " << file.size() % line_bytes
-                                          << " bytes after " << file.size() / line_bytes << " records";
-  EXPECT_EQ(file, expected.substr(0, file.size())) << "run " << run << ": the records are not the ones typed";
+  EXPECT_EQ(file.size() % line_bytes, 0u)
+      << "run " << run << ": a partial record of " << file.size() % line_bytes << " bytes after "
+      << file.size() / line_bytes << " records";
+  const auto [got, want] = std::mismatch(file.begin(), file.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(got == file.end()) << "run " << run << ": record " << (got - file.begin()) / line_bytes
+                                 << " is not the one expected (or lies past the end)";
   return file.size() / line_bytes;
 }
 
@@ -50,8 +54,9 @@ std::vector<EntryRecord> entry_session(int n) {
     const char band = bands[i % 4];
     std::string upper = locale;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    records.push_back({prefix + "\r" + locale + "\r" + band + "\r",
-                       record(upper, prefix, static_cast<char>(std::toupper(static_cast<unsigned char>(band))))});
+    records.push_back(
+        {prefix + "\r" + locale + "\r" + band + "\r",
+         record(upper, prefix, static_cast<char>(std::toupper(static_cast<unsigned char>(band))))});
   }
   return records;
 }
@@ -74,7 +79,8 @@ TEST(CrashTest, TventryKeepsEveryCompletedRecordWhenKilled) {
       keys += next.substr(0, std::uniform_int_distribution<std::size_t>(0, next.size() - 1)(random));
     }
     tool.send(keys);
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(random)));
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(random)));
     tool.kill(SIGKILL);
     ASSERT_TRUE(tool.wait(patience)) << "run " << run;
 
@@ -98,7 +104,8 @@ struct BandSession {
 TEST(CrashTest, TvbandLeavesAPrefixOfWholeRecordsWhenKilled) {
   // Many questions over a file of more than 64 KiB, so that buffered output reaches the disk between
   // them; then one question and a copy long enough to be killed in the middle of its writing.
-  for (BandSession b : {BandSession{"many questions", 40, 80, 4000}, BandSession{"one long copy", 1, 200000, 30000}}) {
+  for (BandSession b :
+       {BandSession{"many questions", 40, 80, 4000}, BandSession{"one long copy", 1, 100000, 15000}}) {
     SCOPED_TRACE(b.name);
     const char bands[] = "bcd*";
     std::string source, expected, answers;
@@ -115,14 +122,23 @@ TEST(CrashTest, TvbandLeavesAPrefixOfWholeRecordsWhenKilled) {
     dir.write("src.tvf", source);
     std::mt19937 random(20261223);
     for (int run = 0; run < kills; ++run) {
-      std::filesystem::remove(dir / "dst.tvf");
+      for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename() != "src.tvf") std::filesystem::remove(e.path());
       Child tool({{TVBAND_PATH}, dir.path(), false, {}});
       const std::size_t answered = std::uniform_int_distribution<std::size_t>(0, answers.size())(random);
       tool.send("src\rdst\r" + answers.substr(0, answered));
-      std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, b.max_pause_us)(random)));
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(std::uniform_int_distribution<int>(0, b.max_pause_us)(random)));
       tool.kill(SIGKILL);
       ASSERT_TRUE(tool.wait(patience)) << "run " << run;
       if (std::filesystem::exists(dir / "dst.tvf")) whole_records_of(dir.read("dst.tvf"), expected, run);
+      // A killed run may not litter the directory: its half copies would pile up run after run.
+      for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == "src.tvf" || name == "dst.tvf")
+            << "run " << run << ": left " << name << " behind";
+      }
+      EXPECT_EQ(dir.read("src.tvf"), source) << "run " << run << ": the source was changed";
       if (HasFailure()) break;
     }
   }
@@ -139,7 +155,9 @@ void write_tarivon_data(const TempDir& dir) {
   dir.write("AC815.TVF", record("LOW TARRING", "566", '*'));
 }
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
+std::string quoted(const std::string& s) {
+  return "'" + s + "'";
+}
 
 // tarivon in a pseudo-terminal, inside a shell that shows the terminal's modes before and after.
 struct TarivonInShell {
@@ -149,7 +167,8 @@ struct TarivonInShell {
   TarivonInShell(const TempDir& dir, bool with_shell) {
     e2e::PtyOptions o;
     if (with_shell)
-      o.argv = {"/bin/sh", "-c", "stty -a; echo ===; " + quoted(TARIVON_PATH) + "; echo \"status=$?\"; echo ===; stty -a"};
+      o.argv = {"/bin/sh", "-c",
+                "stty -a; echo ===; " + quoted(TARIVON_PATH) + "; echo \"status=$?\"; echo ===; stty -a"};
     else
       o.argv = {TARIVON_PATH};
     o.env = {"TERM=xterm-256color", "PATH=/nonexistent", "LINES", "COLUMNS", "LANG", "LC_ALL", "LC_CTYPE"};
@@ -163,7 +182,8 @@ struct TarivonInShell {
   // The pid of the program: the pty's child itself, or the shell's one child.
   pid_t program(bool with_shell) {
     if (!with_shell) return pty->pid();
-    std::ifstream in("/proc/" + std::to_string(pty->pid()) + "/task/" + std::to_string(pty->pid()) + "/children");
+    std::ifstream in("/proc/" + std::to_string(pty->pid()) + "/task/" + std::to_string(pty->pid()) +
+                     "/children");
     pid_t pid = 0;
     in >> pid;
     return pid;
@@ -194,10 +214,12 @@ struct SignalCase {
 TEST(CrashTest, TarivonEndsWithinASecondOfASignalAndGivesTheTerminalBack) {
   TempDir dir;
   write_tarivon_data(dir);
+  Clock::duration worst{};
   for (SignalCase c : {SignalCase{SIGTERM, Moment::splash}, SignalCase{SIGTERM, Moment::prompt},
                        SignalCase{SIGTERM, Moment::compute_form}, SignalCase{SIGHUP, Moment::splash},
                        SignalCase{SIGHUP, Moment::prompt}, SignalCase{SIGHUP, Moment::compute_form}}) {
-    SCOPED_TRACE("signal " + std::to_string(c.sig) + " at moment " + std::to_string(static_cast<int>(c.moment)));
+    SCOPED_TRACE("signal " + std::to_string(c.sig) + " at moment " +
+                 std::to_string(static_cast<int>(c.moment)));
     TarivonInShell r(dir, true);
     reach(r, c.moment);
     if (HasFatalFailure()) return;
@@ -206,20 +228,25 @@ TEST(CrashTest, TarivonEndsWithinASecondOfASignalAndGivesTheTerminalBack) {
     const auto sent = Clock::now();
     ::kill(pid, c.sig);
     ASSERT_TRUE(r.pty->wait_for_text("status=" + std::to_string(128 + c.sig), patience)) << r.pty->output();
+    worst = std::max(worst, Clock::now() - sent);
     EXPECT_LT(Clock::now() - sent, 1s);
     ASSERT_TRUE(r.pty->wait_exit(patience));
     const std::string& out = r.pty->output();
     const std::string before = out.substr(0, out.find("==="));
     const std::string after = out.substr(out.rfind("===") + 3);
-    EXPECT_EQ(after.substr(after.find_first_not_of("\r\n")), before) << "the terminal's modes were not put back";
+    EXPECT_EQ(after.substr(after.find_first_not_of("\r\n")), before)
+        << "the terminal's modes were not put back";
     EXPECT_FALSE(r.vt.alt_screen());
     EXPECT_TRUE(r.vt.cursor_visible());
   }
+  RecordProperty("slowest_end_us",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(worst).count()));
 }
 
 TEST(CrashTest, TarivonEndsWithinASecondOfLosingItsTerminal) {
   TempDir dir;
   write_tarivon_data(dir);
+  Clock::duration worst{};
   for (Moment m : {Moment::splash, Moment::prompt, Moment::compute_form}) {
     SCOPED_TRACE("moment " + std::to_string(static_cast<int>(m)));
     TarivonInShell r(dir, false);
@@ -228,8 +255,11 @@ TEST(CrashTest, TarivonEndsWithinASecondOfLosingItsTerminal) {
     const auto closed = Clock::now();
     r.pty->close_master();
     ASSERT_TRUE(r.pty->wait_exit(patience)) << "tarivon kept running without its terminal";
+    worst = std::max(worst, Clock::now() - closed);
     EXPECT_LT(Clock::now() - closed, 1s);
   }
+  RecordProperty("slowest_end_us",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(worst).count()));
 }
 
 }  // namespace

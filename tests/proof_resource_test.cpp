@@ -41,10 +41,14 @@ constexpr int hung = -SIGALRM;
 enum class Bad { directory, fifo, unreadable, read_error };
 const char* name_of(Bad b) {
   switch (b) {
-    case Bad::directory: return "a directory";
-    case Bad::fifo: return "a FIFO with no writer";
-    case Bad::unreadable: return "an unreadable file";
-    case Bad::read_error: return "a file whose reading fails";
+    case Bad::directory:
+      return "a directory";
+    case Bad::fifo:
+      return "a FIFO with no writer";
+    case Bad::unreadable:
+      return "an unreadable file";
+    case Bad::read_error:
+      return "a file whose reading fails";
   }
   return "";
 }
@@ -53,13 +57,18 @@ const char* name_of(Bad b) {
 std::string make_bad(const TempDir& dir, const std::string& name, Bad b, const std::string& content) {
   const fs::path p = dir / name;
   switch (b) {
-    case Bad::directory: fs::create_directory(p); break;
-    case Bad::fifo: mkfifo(p.c_str(), 0666); break;
+    case Bad::directory:
+      fs::create_directory(p);
+      break;
+    case Bad::fifo:
+      mkfifo(p.c_str(), 0666);
+      break;
     case Bad::unreadable:
       dir.write(name, content);
       fs::permissions(p, fs::perms::none);
       break;
-    case Bad::read_error: return "/proc/self/mem";  // opens, then every read fails with EIO
+    case Bad::read_error:
+      return "/proc/self/mem";  // opens, then every read fails with EIO
   }
   return p.string();
 }
@@ -72,19 +81,23 @@ TEST(ResourceTest, DatabaseThatCannotBeReadIsNotFoundAndIsBlankedAtStartUp) {
     TempDir dir;
     const std::string name = make_bad(dir, "DB.TVF", b, record("HARBOUR", "344", 'B'));
     const bool as_nobody = b == Bad::unreadable;
-    EXPECT_EQ(in_child([&] {
-                common::PrefixRecord r;
-                return common::find_prefix("344", name, r) ? 1 : 0;
-              }, as_nobody),
+    EXPECT_EQ(in_child(
+                  [&] {
+                    common::PrefixRecord r;
+                    return common::find_prefix("344", name, r) ? 1 : 0;
+                  },
+                  as_nobody),
               0)
         << "found, crashed or hung (" << hung << ")";
     if (b == Bad::read_error) continue;  // it opens: the start-up check keeps it, as it should
-    EXPECT_EQ(in_child([&] {
-                analyzer::Configuration c;
-                c.database_names = {name, name, name};
-                analyzer::check_databases(c);
-                return c.database_names[0].empty() && c.database_names[2].empty() ? 0 : 1;
-              }, as_nobody),
+    EXPECT_EQ(in_child(
+                  [&] {
+                    analyzer::Configuration c;
+                    c.database_names = {name, name, name};
+                    analyzer::check_databases(c);
+                    return c.database_names[0].empty() && c.database_names[2].empty() ? 0 : 1;
+                  },
+                  as_nobody),
               0)
         << "kept, crashed or hung (" << hung << ")";
   }
@@ -99,15 +112,17 @@ std::string good_configuration() {
 // A whole tarivon run in the child, in `cwd` with `path` for PATH: its exit code, plus 16 when
 // it wrote the missing-configuration message.
 int tarivon_in(const fs::path& cwd, const std::string& path, bool as_nobody) {
-  return in_child([&] {
-    if (chdir(cwd.c_str()) != 0) return 125;
-    setenv("PATH", path.c_str(), 1);
-    test::ScriptedPlatform platform;
-    platform.at_next_wait().key(' ').at_next_wait().key(' ').at_next_wait().key(kit::keys::esc);
-    const std::string_view args[] = {"tarivon"};
-    const int code = analyzer::run_tarivon(platform, args);
-    return code + (platform.output == analyzer::config_missing_message ? 16 : 0);
-  }, as_nobody, 10);
+  return in_child(
+      [&] {
+        if (chdir(cwd.c_str()) != 0) return 125;
+        setenv("PATH", path.c_str(), 1);
+        test::ScriptedPlatform platform;
+        platform.at_next_wait().key(' ').at_next_wait().key(' ').at_next_wait().key(kit::keys::esc);
+        const std::string_view args[] = {"tarivon"};
+        const int code = analyzer::run_tarivon(platform, args);
+        return code + (platform.output == analyzer::config_missing_message ? 16 : 0);
+      },
+      as_nobody, 10);
 }
 constexpr int ran = 0, missing_config = 1 + 16;
 
@@ -145,9 +160,12 @@ TEST(ResourceTest, PathOfTenThousandEntriesIsSearchedInOrderAndQuickly) {
   dirs.write("last/TARIVON.CFG", good_configuration());
   dirs.write("a_file", "");
   const std::vector<PathCase> cases = {
-      {"missing directories", [](const TempDir& d, int i) { return (d / ("missing" + std::to_string(i))).string(); }},
-      {"one directory of 20 files, 10,000 times", [](const TempDir& d, int) { return (d / "full").string(); }},
-      {"empty entries and files", [](const TempDir& d, int i) { return i % 2 ? std::string() : (d / "a_file").string(); }},
+      {"missing directories",
+       [](const TempDir& d, int i) { return (d / ("missing" + std::to_string(i))).string(); }},
+      {"one directory of 20 files, 10,000 times",
+       [](const TempDir& d, int) { return (d / "full").string(); }},
+      {"empty entries and files",
+       [](const TempDir& d, int i) { return i % 2 ? std::string() : (d / "a_file").string(); }},
       {"long names", [](const TempDir&, int i) { return "/" + std::string(200, 'x') + std::to_string(i); }},
   };
   for (const PathCase& c : cases) {
@@ -189,20 +207,22 @@ TEST(ResourceTest, ToolsRefuseFilesTheyCannotUse) {
   const std::vector<ToolCase> cases = {
       {"tventry output directory", TVENTRY_PATH, [](const TempDir& d) { fs::create_directory(d / "out"); },
        "out\r", false, 1, "\nCould not open file out."},
-      {"tventry output FIFO without reader", TVENTRY_PATH, [](const TempDir& d) { mkfifo((d / "out").c_str(), 0666); },
-       "out\r", false, 1, "\nCould not open file out."},
+      {"tventry output FIFO without reader", TVENTRY_PATH,
+       [](const TempDir& d) { mkfifo((d / "out").c_str(), 0666); }, "out\r", false, 1,
+       "\nCould not open file out."},
       {"tventry output unwritable", TVENTRY_PATH,
        [](const TempDir& d) {
          d.write("out", "");
          fs::permissions(d / "out", fs::perms::owner_read);
        },
        "out\r", true, 1, "\nCould not open file out."},
-      {"tventry output /dev/full", TVENTRY_PATH, [&](const TempDir& d) { full(d, "out"); }, "out\r344\rharbour\rb\r\x1b",
-       false, 255, "\nCould not write file out."},
-      {"tvband source directory", TVBAND_PATH, [](const TempDir& d) { fs::create_directory(d / "src.tvf"); }, "src\r",
-       false, 1, "\nCould not open file name src.tvf!"},
-      {"tvband source FIFO without writer", TVBAND_PATH, [](const TempDir& d) { mkfifo((d / "src.tvf").c_str(), 0666); },
+      {"tventry output /dev/full", TVENTRY_PATH, [&](const TempDir& d) { full(d, "out"); },
+       "out\r344\rharbour\rb\r\x1b", false, 255, "\nCould not write file out."},
+      {"tvband source directory", TVBAND_PATH, [](const TempDir& d) { fs::create_directory(d / "src.tvf"); },
        "src\r", false, 1, "\nCould not open file name src.tvf!"},
+      {"tvband source FIFO without writer", TVBAND_PATH,
+       [](const TempDir& d) { mkfifo((d / "src.tvf").c_str(), 0666); }, "src\r", false, 1,
+       "\nCould not open file name src.tvf!"},
       {"tvband source unreadable", TVBAND_PATH,
        [&](const TempDir& d) {
          source(d);

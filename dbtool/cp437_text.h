@@ -1,0 +1,25 @@
+// Text between UTF-8 (CSV files, messages) and the CP437 bytes of a prefix database.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dbtool {
+
+// The CP437 bytes of UTF-8 text, or, in `error`, why there are none: bytes that are not UTF-8, or a
+// character code page 437 has no byte for. Control characters (U+0000-U+001F, U+007F) have none.
+struct Cp437Text {
+  std::string bytes;
+  std::string error;  // empty when the conversion succeeded
+};
+Cp437Text utf8_to_cp437(std::string_view utf8);
+
+// Database bytes for a message: printable ASCII as it is, bytes from 0x80 as the UTF-8 of their
+// CP437 glyph, control bytes as \xNN, so a message never carries a control byte to the terminal.
+std::string shown_bytes(std::string_view cp437);
+
+// The locality, prefix or band of a record as a user sees it: trailing white space (padding, a line
+// end a short line left in the field) removed, up to the first NUL, in UTF-8.
+std::string field_text(std::string_view field);
+
+}  // namespace dbtool

@@ -1,0 +1,47 @@
+// tvdb export: the records of a database, as the programs read them, as CSV in UTF-8.
+#include <string>
+
+#include "common/prefix_db.h"
+#include "dbtool/cp437_text.h"
+#include "dbtool/csv.h"
+#include "dbtool/out_buffer.h"
+#include "dbtool/tvdb.h"
+
+namespace dbtool {
+
+int run_export(std::string_view file, std::ostream& out, std::ostream& err) {
+  std::string why;
+  std::optional<common::DosTextIn> in = open_database(file, why);
+  if (!in) {
+    err << "tvdb: cannot read " << file << ": " << why << "\n";
+    return exit_usage;
+  }
+  OutBuffer csv(out);
+  csv.append("prefix,locality,band\n");
+  std::string row;
+  for (;;) {
+    // A fresh record each time: a short last line would otherwise keep fields of the one before.
+    common::PrefixRecord record{};
+    if (!common::read_record(*in, record)) break;
+    row.clear();
+    append_csv_field(row, field_text(std::string_view(record.prefix.data(), record.prefix.size())));
+    row.push_back(',');
+    append_csv_field(row, field_text(std::string_view(record.locale.data(), record.locale.size())));
+    row.push_back(',');
+    append_csv_field(row, field_text(std::string_view(record.band.data(), record.band.size())));
+    row.push_back('\n');
+    csv.append(row);
+  }
+  if (in->failed()) {
+    csv.flush();
+    err << "tvdb: reading " << file << " failed; the CSV is incomplete\n";
+    return exit_usage;
+  }
+  if (!csv.flush()) {
+    err << "tvdb: the CSV could not be written\n";
+    return exit_failed;
+  }
+  return exit_ok;
+}
+
+}  // namespace dbtool

@@ -1,0 +1,34 @@
+// tvquery: what a call to a prefix costs, looked up as tarivon looks it up, for scripts.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace query {
+
+constexpr int exit_found = 0;
+constexpr int exit_not_found = 1;
+constexpr int exit_usage = 2;
+constexpr int exit_no_configuration = 3;  // no TARIVON.CFG, or the output could not be written
+
+constexpr int longest_call = 99 * 60 + 99;  // the longest call tarivon's Compute window takes
+
+struct QueryArgs {
+  std::string prefix;
+  std::optional<int> minutes;
+  bool json = false;
+  bool help = false;
+  bool version = false;
+};
+
+// The command line behind the program name; nothing, with the message in `error`, when it is
+// not usable.
+std::optional<QueryArgs> parse_query_args(std::span<const std::string_view> args, std::string& error);
+
+// The whole program; `args` are the arguments behind the program name.
+int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+
+}  // namespace query

@@ -1,0 +1,307 @@
+// tvdb in-process and as a program: the findings of check, export to CSV, import from CSV.
+#include "dbtool/tvdb.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/tools_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::disk_record;
+using test_support::read_file;
+using test_support::write_file;
+using namespace std::string_literals;
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Outcome tvdb(std::vector<std::string_view> args, const std::string& input = {}) {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  const int code = dbtool::run_tvdb(args, in, out, err);
+  return {code, out.str(), err.str()};
+}
+
+// n records whose prefixes run through 200..999 and then repeat.
+std::string records(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += disk_record("ALDER", std::to_string(200 + i % 800), 'C');
+  return s;
+}
+
+class Tvdb : public ::testing::Test {
+ protected:
+  test_support::TempWorkDir dir;
+};
+
+// --- check -----------------------------------------------------------------------------------
+
+TEST_F(Tvdb, CheckPassesASoundFileAndOneEndingInCtrlZ) {
+  write_file("a.tvf", disk_record("ALDER", "200", '*') + disk_record("BIRCH", "999", 'D'));
+  write_file("b.tvf", disk_record("ALDER", "344", 'B') + "\x1a");
+  write_file("empty.tvf", "");
+  const Outcome r = tvdb({"check", "a.tvf", "b.tvf", "empty.tvf"});
+  EXPECT_EQ(r.code, dbtool::exit_ok);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Tvdb, CheckReportsEachFaultWithItsLine) {
+  struct Case {
+    std::string bytes;  // behind one sound record on line 1 (prefix 344)
+    std::string report;
+  };
+  const std::string first = disk_record("ALDER", "344", 'B');
+  const Case cases[] = {
+      {"ALDER                  20C\r\n", "f:2: line is 26 characters long, not 27\n"},
+      {"ALDER                   201C\r\n", "f:2: line is 28 characters long, not 27\n"},
+      {"\r\n", "f:2: empty line\n"},
+      {"ALDER                  201C\n", "f:2: line ends in LF alone, not CR LF\n"},
+      {"ALDER                  201C", "f:2: last line has no line end (CR LF)\n"},
+      {"ALDER                  201C\r\x1a", "f:2: last line has no line end (CR LF)\n"},
+      {"ALDER        \r          201C\r\n", "f:2: CR inside the line\n"},
+      {"ALDER                  2a1C\r\n", "f:2: prefix \"2a1\" is not three digits\n"},
+      {"ALDER                  \t01C\r\n", "f:2: prefix \"\\x0901\" is not three digits\n"},
+      {"ALDER                  199C\r\n", "f:2: prefix 199 is below 200\n"},
+      {"ALDER                  201b\r\n", "f:2: band \"b\" is not one of *, B, C, D\n"},
+      {"ALDER                  201\0\r\n"s, "f:2: band \"\\x00\" is not one of *, B, C, D\n"},
+      {"ALDER                  12\x82\x82\r\n",
+       "f:2: prefix \"12\xC3\xA9\" is not three digits\nf:2: band \"\xC3\xA9\" is not one of *, B, C, D\n"},
+      {disk_record("BIRCH", "201", 'C') + disk_record("CEDAR", "344", 'D'),
+       "f:3: prefix 344 is already on line 1; this record is never found\n"},
+      {"\x1a" + disk_record("BIRCH", "201", 'C'),
+       "f:2: Ctrl-Z ends the data here; the 29 bytes behind it are never read\n"},
+      {"ALD\x1a\x1a\r",
+       "f:2: line is 3 characters long, not 27\nf:2: last line has no line end (CR LF)\n"
+       "f:2: Ctrl-Z ends the data here; the 1 byte behind it is never read\n"},
+  };
+  for (const Case& c : cases) {
+    write_file("f", first + c.bytes);
+    const Outcome r = tvdb({"check", "f"});
+    EXPECT_EQ(r.out, c.report) << c.bytes;
+    EXPECT_EQ(r.code, dbtool::exit_failed) << c.bytes;
+  }
+}
+
+// The read buffer holds 128 KiB, so record 4520 lies across its end; lines must stay counted
+// right across it, whether the record there is sound or not.
+TEST_F(Tvdb, CheckCountsLinesRightAcrossReadBuffers) {
+  std::string bytes = records(6000);
+  write_file("f", bytes);
+  Outcome r = tvdb({"check", "f"});
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 6000 - 800);
+  EXPECT_NE(r.out.find("\nf:4520: prefix 719 is already on line 520; this record is never found\n"),
+            std::string::npos);
+  EXPECT_TRUE(r.out.ends_with("\nf:6000: prefix 599 is already on line 400; this record is never found\n"));
+
+  bytes.replace(4519 * 29 + 23, 3, "\r\n2");  // line 4520 split after its locality, into 23 and 2 characters
+  write_file("f", bytes);
+  r = tvdb({"check", "f"});
+  EXPECT_NE(r.out.find("\nf:4519: prefix 718 is already on line 519;"), std::string::npos);
+  EXPECT_NE(
+      r.out.find("\nf:4520: line is 23 characters long, not 27\nf:4521: line is 2 characters long, not 27\n"
+                 "f:4522: prefix 720 is already on line 521;"),
+      std::string::npos);
+}
+
+TEST_F(Tvdb, CheckGoesOnPastAFileItCannotReadAndSaysWhy) {
+  write_file("bad.tvf", "ALDER\r\n");
+  fs::create_directory("dir");
+  const Outcome r = tvdb({"check", "missing.tvf", "dir", "bad.tvf"});
+  EXPECT_EQ(r.code, dbtool::exit_usage);
+  EXPECT_EQ(
+      r.err,
+      "tvdb: cannot read missing.tvf: No such file or directory\ntvdb: cannot read dir: it is a directory\n");
+  EXPECT_EQ(r.out, "bad.tvf:1: line is 5 characters long, not 27\n");
+}
+
+TEST_F(Tvdb, UsageErrorsGoToStandardErrorWithCode2) {
+  const std::vector<std::vector<std::string_view>> cases = {
+      {}, {"check"}, {"export"}, {"export", "a", "b"}, {"import", "a.csv"}, {"frobnicate"}};
+  for (const auto& args : cases) {
+    const Outcome r = tvdb(args);
+    EXPECT_EQ(r.code, dbtool::exit_usage);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Usage: tvdb"), std::string::npos);
+  }
+  EXPECT_EQ(tvdb({"--help"}).code, dbtool::exit_ok);
+  EXPECT_TRUE(tvdb({"--version"}).out.starts_with("tvdb "));
+}
+
+// --- export ----------------------------------------------------------------------------------
+
+TEST_F(Tvdb, ExportWritesTheRecordsAsCsvInUtf8) {
+  write_file("f.tvf", disk_record("ALDER", "344", 'B') + disk_record("SMITH, \"OLD\" TOWN", "201", '*') +
+                          disk_record("  M\x82LAN", "202", 'D') +
+                          disk_record("23456789012345678901234", "203", 'C') + "SHORT\r\n");
+  const Outcome r = tvdb({"export", "f.tvf"});
+  EXPECT_EQ(r.code, dbtool::exit_ok);
+  // The short last line reads as a locality alone: no prefix or band of the record before it.
+  EXPECT_EQ(r.out,
+            "prefix,locality,band\n"
+            "344,ALDER,B\n"
+            "201,\"SMITH, \"\"OLD\"\" TOWN\",*\n"
+            "202,\"  M\xC3\xA9LAN\",D\n"
+            "203,23456789012345678901234,C\n"
+            ",SHORT,\n");
+  EXPECT_EQ(tvdb({"export", "nothing.tvf"}).code, dbtool::exit_usage);
+}
+
+// --- import ----------------------------------------------------------------------------------
+
+TEST_F(Tvdb, ImportAppendsValidRowsAsPaddedCapitalisedRecords) {
+  write_file("f.tvf", disk_record("ALDER", "344", 'B'));
+  write_file("in.csv",
+             "\xEF\xBB\xBFprefix,locality,band\r\n"
+             "201,birch,b\r\n"
+             "\r\n"
+             " 202 ,\"Smith, m\xC3\xA9lan  \", d\r\n"
+             "999,23456789012345678901234,*\n");
+  const Outcome r = tvdb({"import", "in.csv", "f.tvf"});
+  EXPECT_EQ(r.code, dbtool::exit_ok) << r.err;
+  EXPECT_EQ(r.out, "3 records appended to f.tvf\n");
+  EXPECT_EQ(read_file("f.tvf"), disk_record("ALDER", "344", 'B') + disk_record("BIRCH", "201", 'B') +
+                                    disk_record("SMITH, M\x82LAN", "202", 'D') +
+                                    disk_record("23456789012345678901234", "999", '*'));
+
+  // A first row that is no header is a record; standard input as "-"; a new file is created.
+  EXPECT_EQ(tvdb({"import", "-", "new.tvf"}, "300,OAK,C\n").code, dbtool::exit_ok);
+  EXPECT_EQ(read_file("new.tvf"), disk_record("OAK", "300", 'C'));
+}
+
+TEST_F(Tvdb, ImportRefusesEveryInvalidRowAndWritesNothing) {
+  const std::string before = disk_record("ALDER", "344", 'B');
+  write_file("f.tvf", before);
+  write_file("in.csv",
+             "prefix,locality,band\n"
+             "201,OK,B\n"
+             "20,SHORT,B\n"
+             "199,LOW,B\n"
+             "2O1,LETTER,B\n"
+             "202,,B\n"
+             "203,234567890123456789012345,B\n"
+             "204,EURO \xE2\x82\xAC,B\n"
+             "205,BAD \xC3,B\n"
+             "206,LINE \xE2\x97\x99,B\n"
+             "207,TAB\there,B\n"
+             "208,BANDLESS,\n"
+             "209,BAND,E\n"
+             "210,TWO,BC\n"
+             "211,FIELDS\n"
+             "344,HIDDEN,B\n"
+             "201,AGAIN,C\n"
+             "212,\"OPEN,B\n"
+             "213,X,B\n");
+  const Outcome r = tvdb({"import", "in.csv", "f.tvf"});
+  EXPECT_EQ(r.code, dbtool::exit_failed);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "in.csv:3: prefix \"20\" is not three digits\n"
+            "in.csv:4: prefix 199 is below 200\n"
+            "in.csv:5: prefix \"2O1\" is not three digits\n"
+            "in.csv:6: locality is empty\n"
+            "in.csv:7: locality is 24 characters long, at most 23\n"
+            "in.csv:8: locality: character \"\xE2\x82\xAC\" (U+20AC) has no code page 437 form\n"
+            "in.csv:9: locality: text is not valid UTF-8\n"
+            "in.csv:10: locality: character \"\xE2\x97\x99\" would be the control byte \\x0A in the file\n"
+            "in.csv:11: locality: control character U+0009\n"
+            "in.csv:12: band \"\" is not one of *, B, C, D\n"
+            "in.csv:13: band \"E\" is not one of *, B, C, D\n"
+            "in.csv:14: band \"BC\" is not one of *, B, C, D\n"
+            "in.csv:15: row has 2 fields, not 3 (prefix,locality,band)\n"
+            "in.csv:16: prefix 344 is already in f.tvf (line 1)\n"
+            "in.csv:17: prefix 201 is already on line 2 of the CSV\n"
+            "in.csv:18: quoted field is not closed\n"
+            "tvdb: nothing written to f.tvf\n");
+  EXPECT_EQ(read_file("f.tvf"), before);
+}
+
+TEST_F(Tvdb, ImportNeverLeavesNewRecordsWhereTheyCannotBeRead) {
+  // A last line without its line end gets one first, or the new record would be glued to it.
+  write_file("open.tvf", disk_record("ALDER", "344", 'B').substr(0, 27));
+  EXPECT_EQ(tvdb({"import", "-", "open.tvf"}, "201,BIRCH,C\n").code, dbtool::exit_ok);
+  EXPECT_EQ(read_file("open.tvf"), disk_record("ALDER", "344", 'B') + disk_record("BIRCH", "201", 'C'));
+
+  // Behind a Ctrl-Z nothing is ever read.
+  const std::string ended = disk_record("ALDER", "344", 'B') + "\x1a";
+  write_file("ended.tvf", ended);
+  const Outcome r = tvdb({"import", "-", "ended.tvf"}, "201,BIRCH,C\n");
+  EXPECT_EQ(r.code, dbtool::exit_failed);
+  EXPECT_NE(r.err.find("holds a Ctrl-Z"), std::string::npos);
+  EXPECT_EQ(read_file("ended.tvf"), ended);
+}
+
+TEST_F(Tvdb, ImportThatCannotWriteEverythingPutsTheFileBack) {
+  const std::string before = disk_record("ALDER", "344", 'B');
+  write_file("f.tvf", before);
+  std::string csv;
+  for (int p = 200; p < 300; ++p) csv += std::to_string(p) + ",BIRCH,C\n";
+
+  // A file-size limit just above the file: the buffered records fail when they are flushed.
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = before.size() + 100;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const Outcome r = tvdb({"import", "-", "f.tvf"}, csv);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(r.code, dbtool::exit_failed);
+  EXPECT_EQ(r.err, "tvdb: writing f.tvf failed: File too large; it is left as it was\n");
+  EXPECT_EQ(read_file("f.tvf"), before);
+}
+
+TEST_F(Tvdb, ExportThenImportGivesTheSameFile) {
+  const std::string db = disk_record("ALDER", "344", 'B') + disk_record("O'HARA, \"NORTH\"", "201", '*') +
+                         disk_record(" LEADING BLANK", "202", 'D') +
+                         disk_record("\x8E\x99\x9A\xE1", "203", 'C');
+  write_file("a.tvf", db);
+  const Outcome exported = tvdb({"export", "a.tvf"});
+  ASSERT_EQ(exported.code, dbtool::exit_ok);
+  const Outcome imported = tvdb({"import", "-", "b.tvf"}, exported.out);
+  EXPECT_EQ(imported.code, dbtool::exit_ok) << imported.err;
+  EXPECT_EQ(read_file("b.tvf"), db);
+}
+
+// --- the program itself --------------------------------------------------------------------------
+
+Outcome run_program(const std::string& command) {
+  const std::string full = std::string(TVDB_PATH) + " " + command + " 2>err.txt";
+  FILE* p = popen(full.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  const int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, read_file("err.txt")};
+}
+
+TEST_F(Tvdb, ProgramGivesItsExitCodesAndStreams) {
+  write_file("good.tvf", disk_record("ALDER", "344", 'B'));
+  write_file("bad.tvf", disk_record("ALDER", "344", 'B') + disk_record("ALDER", "344", 'B'));
+  EXPECT_EQ(run_program("check good.tvf").code, 0);
+  const Outcome bad = run_program("check good.tvf bad.tvf");
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_EQ(bad.out, "bad.tvf:2: prefix 344 is already on line 1; this record is never found\n");
+  EXPECT_EQ(run_program("check").code, 2);
+  const Outcome pipe = run_program("export good.tvf | " TVDB_PATH " import - copy.tvf");
+  EXPECT_EQ(pipe.code, 0) << pipe.err;
+  EXPECT_EQ(read_file("copy.tvf"), read_file("good.tvf"));
+}
+
+}  // namespace
