@@ -18,10 +18,11 @@ for t in $TARGETS; do
   work="$BUILD/corpus/$t"
   findings="$BUILD/findings/$t"
   mkdir -p "$work" "$findings"
-  if [ "$SECONDS_EACH" -gt 0 ]; then limit="-max_total_time=$SECONDS_EACH"; else limit="-runs=$(( ${RUNS:?} / JOBS ))"; fi
+  if [ "$SECONDS_EACH" -gt 0 ]; then limit="-max_total_time=$SECONDS_EACH"; else limit="-runs=$(( (${RUNS:?} + JOBS - 1) / JOBS ))"; fi
   log="$findings/log"
   before=$(artifacts "$findings")
   echo "== fuzz_$t ($limit, $JOBS job(s))"
+  start=$(date +%s)
   # -max_len 4096: long enough for whole sessions; -timeout 10: a run that long is a hang.
   if [ "$JOBS" -gt 1 ]; then
     rm -f "$findings"/fuzz-*.log
@@ -42,7 +43,7 @@ for t in $TARGETS; do
     grep -m 5 -h -E "fuzzer: |ERROR: |SUMMARY: " "$log" | sed 's/^/   /'
     status=1
   else
-    echo "   $runs executions, no finding"
+    echo "   $runs executions in $(( $(date +%s) - start )) s, no finding"
   fi
 done
 exit $status

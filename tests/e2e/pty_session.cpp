@@ -199,6 +199,11 @@ std::optional<ExitStatus> PtySession::wait_exit(milliseconds timeout) {
     while (pump(milliseconds(0))) {
     }
   }
+  // What the child wrote just before it ended may still be on its way through the pty: read on
+  // until the slave side is gone (EIO) or nothing more comes.
+  if (status_)
+    while (!eof_ && pump(milliseconds(200))) {
+    }
   return status_;
 }
 
