@@ -1,6 +1,8 @@
 // The bulk path of the copy: plain records recognised in the read buffer and written in large pieces.
 #include "bandedit/plain_records.h"
 
+#include "common/plain_scan.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,25 +14,11 @@ namespace {
 constexpr std::size_t line_bytes = common::record_width + 2;  // with CR LF
 constexpr std::size_t sink_bytes = 256 * 1024;
 
-std::uint64_t load8(const char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 
-// Whether some byte of v is below 0x20: CR, LF, Ctrl-Z and NUL all are.
-bool has_control(std::uint64_t v) {
-  constexpr std::uint64_t ones = 0x0101010101010101ULL;
-  constexpr std::uint64_t highs = 0x8080808080808080ULL;
-  return ((v - ones * 0x20) & ~v & highs) != 0;
-}
 
 bool is_plain(const char* p) {
   if (p[common::record_width] != '\r' || p[common::record_width + 1] != '\n') return false;
-  // Words at 0, 8, 16 and 19 cover the 27 bytes; only a control byte among them needs a closer look.
-  if (!has_control(load8(p)) && !has_control(load8(p + 8)) && !has_control(load8(p + 16)) &&
-      !has_control(load8(p + 19)))
-    return true;
+  if (!common::record_has_control(p)) return true;
   for (int i = 0; i < common::record_width; ++i) {
     char c = p[i];
     if (c == '\r' || c == '\n' || c == common::ctrl_z || c == '\0') return false;

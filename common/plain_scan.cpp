@@ -15,18 +15,7 @@ namespace {
 // it straight from the buffer; anything else goes through read_record.
 constexpr std::size_t disk_record_bytes = record_width + 2;
 
-std::uint64_t load8(const char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 
-// True when some byte of v is below 0x20 (every byte that can end or shift a record is).
-bool has_control(std::uint64_t v) {
-  constexpr std::uint64_t ones = 0x0101010101010101ULL;
-  constexpr std::uint64_t highs = 0x8080808080808080ULL;
-  return ((v - ones * 0x20) & ~v & highs) != 0;
-}
 
 // The length on disk of the plain record at p, given `avail` bytes there: 29 with CR LF, 28 with
 // a bare LF (a file made on Unix reads the same way), 0 when it is not plain.
@@ -38,10 +27,7 @@ std::size_t plain_length(const char* p, std::size_t avail) {
     length = disk_record_bytes;
   else
     return 0;
-  // Words at 0, 8, 16 and 19 cover bytes 0..26; a control byte there is looked at closely.
-  if (!has_control(load8(p)) && !has_control(load8(p + 8)) && !has_control(load8(p + 16)) &&
-      !has_control(load8(p + 19)))
-    return length;
+  if (!record_has_control(p)) return length;
   for (int i = 0; i < record_width; ++i)
     if (p[i] == '\r' || p[i] == '\n' || p[i] == ctrl_z) return 0;
   return length;

@@ -3,6 +3,8 @@
 // byte by byte through a small line state, which also carries a line across buffer refills.
 #include "dbtool/check.h"
 
+#include "common/plain_scan.h"
+
 #include <unistd.h>
 
 #include <array>
@@ -32,23 +34,11 @@ constexpr int prefix_at = common::locale_width;
 constexpr int band_at = common::locale_width + common::prefix_width;
 constexpr int lowest_prefix = 200;
 
-std::uint64_t load8(const char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 
-// True when some byte of v lies below 0x20: CR, LF and Ctrl-Z all do.
-bool has_control(std::uint64_t v) {
-  constexpr std::uint64_t ones = 0x0101010101010101ULL;
-  constexpr std::uint64_t highs = 0x8080808080808080ULL;
-  return ((v - ones * 0x20) & ~v & highs) != 0;
-}
 
-// 27 bytes free of control bytes followed by CR LF; words at 0, 8, 16 and 19 cover bytes 0..26.
+// 27 bytes free of control bytes followed by CR LF.
 bool plain_record(const char* p) {
-  return p[width] == '\r' && p[width + 1] == '\n' && !has_control(load8(p)) && !has_control(load8(p + 8)) &&
-         !has_control(load8(p + 16)) && !has_control(load8(p + 19));
+  return p[width] == '\r' && p[width + 1] == '\n' && !common::record_has_control(p);
 }
 
 enum class LineEnd { crlf, lf, none };
