@@ -6,13 +6,12 @@
 #include <string>
 
 #include "analyzer/results.h"
+#include "analyzer/window_look.h"
 
 namespace analyzer {
 
 namespace {
 
-constexpr std::uint8_t window_attr = 0x17;
-constexpr std::uint8_t shadow_attr = 0x08;
 constexpr std::uint8_t field_attr = 0x07;
 constexpr std::uint8_t editing_attr = 0x03;
 constexpr int line_row = 11;
@@ -30,7 +29,7 @@ void compute_on(Tarivon& t) {
   if (t.compute_window != 0) {
     kit::show_window(t.kit, t.compute_window);
   } else {
-    t.compute_window = kit::open_window(t.kit, 2, 2, 5, 16, 2, window_attr, window_attr);
+    t.compute_window = kit::open_window(t.kit, 2, 2, 5, 16, window_style, window_attr, window_attr);
     if (t.compute_window == 0) return;  // no memory for it: compute mode stays off, nothing else moves
     kit::set_title(t.kit, "\xB4 Compute \xC3", kit::title_centre, window_attr);
     kit::add_shadow(t.kit, shadow_attr);

@@ -9,13 +9,12 @@
 #include "analyzer/explode.h"
 #include "analyzer/results.h"
 #include "analyzer/screens.h"
+#include "analyzer/window_look.h"
 
 namespace analyzer {
 
 namespace {
 
-constexpr std::uint8_t window_attr = 0x17;
-constexpr std::uint8_t shadow_attr = 0x08;
 constexpr int lowest_prefix = 200;
 
 // The decimal value the way atoi reads it: leading blanks, then digits up to the first other character.
@@ -34,7 +33,8 @@ void open_prefix_window(Tarivon& t) {
     return;
   }
   // Without this window there is no prompt to run: the same end as any window that cannot open.
-  if (kit::open_window(t.kit, 2, 29, 4, 51, 2, window_attr, window_attr) == 0) window_failure(t, exit_fatal);
+  if (kit::open_window(t.kit, 2, 29, 4, 51, window_style, window_attr, window_attr) == 0)
+    window_failure(t, exit_fatal);
   kit::set_title(t.kit, "\xB4 PREFIX ENTRY \xC3", kit::title_centre, window_attr);
   kit::add_shadow(t.kit, shadow_attr);
 }

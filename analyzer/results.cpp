@@ -6,14 +6,13 @@
 #include "analyzer/compute.h"
 #include "analyzer/explode.h"
 #include "analyzer/pricing.h"
+#include "analyzer/window_look.h"
 
 namespace analyzer {
 
 namespace {
 
-constexpr std::uint8_t window_attr = 0x17;
 constexpr std::uint8_t notice_attr = 0x47;
-constexpr std::uint8_t shadow_attr = 0x08;
 constexpr kit::Ticks notice_ticks = 91;
 constexpr int no_rates_row = 8;  // the middle of the cost rows
 
@@ -61,7 +60,8 @@ kit::Handle open_area_window(Tarivon& t, std::string_view area_code) {
   if (window_at(t, centre_top) != 0) {
     kit::activate(t.kit, window_at(t, centre_corner));
   } else {
-    if (explode_window(t, 7, 27, 20, 54, 2, window_attr, window_attr) == 0) window_failure(t, exit_fatal);
+    if (explode_window(t, 7, 27, 20, 54, window_style, window_attr, window_attr) == 0)
+      window_failure(t, exit_fatal);
     kit::add_shadow(t.kit, shadow_attr);
   }
   kit::set_title(t.kit, title, kit::title_centre, window_attr);
@@ -92,7 +92,7 @@ void draw_cost_table(Tarivon& t) {
 
 void show_prefix_not_found(Tarivon& t) {
   kit::hide_cursor(t.kit);
-  const kit::Handle notice = explode_window(t, 2, 57, 5, 77, 2, notice_attr, notice_attr);
+  const kit::Handle notice = explode_window(t, 2, 57, 5, 77, window_style, notice_attr, notice_attr);
   if (notice == 0) window_failure(t, exit_fatal);
   kit::add_shadow(t.kit, shadow_attr);
   kit::print_window(t.kit, 0, 1, notice_attr, "Prefix not found!");

@@ -2,6 +2,7 @@
 #include "analyzer/screens.h"
 
 #include "analyzer/explode.h"
+#include "analyzer/window_look.h"
 
 namespace analyzer {
 
@@ -10,8 +11,6 @@ namespace {
 constexpr std::uint8_t splash_attr = 0x1F;
 constexpr std::uint8_t bar_attr = 0x30;
 constexpr std::uint8_t key_attr = 0x4F;
-constexpr std::uint8_t window_attr = 0x17;
-constexpr std::uint8_t shadow_attr = 0x08;
 constexpr std::uint8_t light_shade = 0xB0;
 
 constexpr kit::Ticks splash_ticks = 45;
@@ -68,7 +67,8 @@ std::string database_line(const AreaSlot& slot) {
 }
 
 void show_databases(Tarivon& t) {
-  if (explode_window(t, 2, 25, 8, 55, 2, window_attr, window_attr) == 0) window_failure(t, exit_fatal);
+  if (explode_window(t, 2, 25, 8, 55, window_style, window_attr, window_attr) == 0)
+    window_failure(t, exit_fatal);
   kit::set_title(t.kit, "\xB4 Current Databases \xC3", kit::title_centre, window_attr);
   kit::add_shadow(t.kit, shadow_attr);
   kit::hide_cursor(t.kit);
