@@ -8,7 +8,7 @@ add_executable(analyzer_test
 )
 target_link_libraries(analyzer_test PRIVATE analyzer scripted_platform GTest::gtest_main)
 target_compile_definitions(analyzer_test PRIVATE TARIVON_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden")
-gtest_discover_tests(analyzer_test DISCOVERY_TIMEOUT 30)
+gtest_discover_tests(analyzer_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
 
 if(TARGET pty_harness AND TARGET tarivon)
   add_executable(tarivon_e2e_test e2e/tarivon_e2e_test.cpp)
@@ -16,5 +16,5 @@ if(TARGET pty_harness AND TARGET tarivon)
   target_compile_definitions(tarivon_e2e_test PRIVATE
     TARIVON_PATH="$<TARGET_FILE:tarivon>" TARIVON_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
   add_dependencies(tarivon_e2e_test tarivon)
-  gtest_discover_tests(tarivon_e2e_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(tarivon_e2e_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
 endif()

@@ -7,4 +7,4 @@ add_executable(kit_test
   kit_clock_test.cpp
 )
 target_link_libraries(kit_test PRIVATE scripted_platform GTest::gtest_main)
-gtest_discover_tests(kit_test DISCOVERY_TIMEOUT 30)
+gtest_discover_tests(kit_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)

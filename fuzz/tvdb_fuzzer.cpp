@@ -1,0 +1,97 @@
+// Fuzzes tvdb: any bytes as CSV (parsed, and every row written back and parsed again to the same
+// fields), and any bytes as a database (checked, exported, and a database the check passes
+// imported back from its export to the very same bytes).
+//
+// Input: byte 0 even: the rest is CSV; odd: the rest is a database.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbtool/csv.h"
+#include "dbtool/tvdb.h"
+#include "fuzz/scratch_dir.h"
+
+namespace {
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "tvdb fuzzer: %s\n", what);
+    std::abort();
+  }
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void csv_round_trip(std::string_view text) {
+  const dbtool::CsvTable table = dbtool::parse_csv(text);
+  std::string again;
+  for (const dbtool::CsvRow& row : table.rows) {
+    check(!row.fields.empty(), "a row without fields");
+    for (std::size_t i = 0; i < row.fields.size(); ++i) {
+      if (i > 0) again += ',';
+      dbtool::append_csv_field(again, row.fields[i]);
+    }
+    again += '\n';
+  }
+  const dbtool::CsvTable reread = dbtool::parse_csv(again);
+  check(reread.problems.empty(), "rows written by append_csv_field do not parse");
+  // A row of one empty field is an empty line when written, and empty lines are no rows.
+  std::vector<std::vector<std::string>> want;
+  for (const dbtool::CsvRow& row : table.rows)
+    if (!(row.fields.size() == 1 && row.fields[0].empty())) want.push_back(row.fields);
+  check(reread.rows.size() == want.size(), "written rows parse to another number of rows");
+  for (std::size_t i = 0; i < want.size(); ++i) check(reread.rows[i].fields == want[i], "a field changed on the way");
+}
+
+void database_round_trip(std::string_view bytes) {
+  static const std::string dir = fuzz::make_scratch_dir("fuzz-tvdb");
+  const std::string db = dir + "/DB.TVF", copy = dir + "/COPY.TVF", csv = dir + "/DB.CSV";
+  write_file(db, bytes);
+  std::ostringstream out, err;
+  const std::string_view check_args[] = {db};
+  const int checked = dbtool::run_check(check_args, out, err);
+  check(checked == dbtool::exit_ok || checked == dbtool::exit_failed, "check gave an unexpected code");
+
+  std::ostringstream exported, export_err;
+  const int e = dbtool::run_export(db, exported, export_err);
+  check(e == dbtool::exit_ok || e == dbtool::exit_failed, "export gave an unexpected code");
+  if (checked != dbtool::exit_ok || e != dbtool::exit_ok) return;
+
+  // A sound database comes back from its own export byte for byte.
+  write_file(csv, exported.str());
+  std::remove(copy.c_str());
+  std::istringstream none;
+  std::ostringstream import_out, import_err;
+  const int i = dbtool::run_import(csv, copy, none, import_out, import_err);
+  if (i != dbtool::exit_ok) {
+    std::fprintf(stderr, "%s", import_err.str().c_str());
+    check(false, "the export of a database that passes the check was not imported");
+  }
+  std::string original(bytes);
+  if (!original.empty() && !original.ends_with("\r\n")) original += "\r\n";  // the last line end may be missing
+  check(read_file(copy) == original, "export and import changed a sound database");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (data[0] % 2 == 0)
+    csv_round_trip(rest);
+  else
+    database_round_trip(rest);
+  return 0;
+}
