@@ -35,5 +35,6 @@ cp_ns=$(best_of run_cp)
 tvband_ns=$(best_of run_tvband)
 size=$(wc -c <src.tvf)
 awk -v c="$cp_ns" -v t="$tvband_ns" -v n="$RECORDS" -v s="$size" 'BEGIN {
-  printf "records %d, %d bytes\ncp      %8.1f ms\ntvband  %8.1f ms\nratio   %8.2f (tvband / cp)\n",
-         n, s, c / 1e6, t / 1e6, t / c }'
+  printf "records %d, %d bytes\ncp      %8.1f ms\ntvband  %8.1f ms\nratio   %8.2f (tvband / cp, limit 3.00)\n",
+         n, s, c / 1e6, t / 1e6, t / c
+  exit (t / c > 3.0) }'
