@@ -84,7 +84,8 @@ bool DosTextIn::fill_raw(std::size_t want) {
 DosTextOut::DosTextOut(FilePtr file) : file_(std::move(file)) {
   // Unbuffered: each write goes to the file in one piece, so a record is never cut between
   // two pieces of a stream buffer when the program is killed.
-  if (file_) std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+  // (A stream without a descriptor, such as a memory stream, cannot be unbuffered: it stays as it is.)
+  if (file_ && ::fileno(file_.get()) >= 0) std::setvbuf(file_.get(), nullptr, _IONBF, 0);
 }
 
 std::optional<DosTextOut> DosTextOut::open(const std::filesystem::path& path, Mode mode) {
