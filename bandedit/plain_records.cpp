@@ -21,7 +21,7 @@ bool is_plain(const char* p) {
   if (!common::record_has_control(p)) return true;
   for (int i = 0; i < common::record_width; ++i) {
     char c = p[i];
-    if (c == '\r' || c == '\n' || c == common::ctrl_z || c == '\0') return false;
+    if (c == '\r' || c == '\n' || c == common::ctrl_z) return false;
   }
   return true;
 }

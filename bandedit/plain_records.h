@@ -11,7 +11,8 @@
 namespace bandedit {
 
 // Takes the next record straight from the reader's buffer when it is plain: 27 bytes free of CR,
-// LF, Ctrl-Z and NUL, then CR LF. read_record reads such a record exactly so. False, and nothing
+// LF and Ctrl-Z, then CR LF. read_record reads such a record exactly so. A NUL among the 27 is
+// kept as it stands: the record is copied at its full width, never cut short at the NUL. False, and nothing
 // taken, when the next record is anything else or the data has ended.
 bool take_plain_record(common::DosTextIn& in, common::PrefixRecord& record);
 

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -137,11 +138,27 @@ class Checker {
       if (how == LineEnd::lf) finding("line ends in LF alone, not CR LF\n");
       if (how == LineEnd::none) finding("last line has no line end (CR LF)\n");
       if (cr_inside_) finding("CR inside the line\n");
-      if (chars_ == width) check_fields(head_.data());
+      if (chars_ == width) {
+        check_locality(head_.data());
+        check_fields(head_.data());
+      }
     }
     ++line_;
     chars_ = 0;
     in_line_ = pending_cr_ = cr_inside_ = false;
+  }
+
+  // A control byte or a NUL in the locality of a line of 27 characters: the programs show the field as
+  // text, tvband and an export cut it at a NUL, and no import can give such a record back. (Plain
+  // records, taken in bulk, hold none.)
+  void check_locality(const char* p) {
+    const std::string_view locale(p, common::locale_width);
+    if (std::none_of(locale.begin(), locale.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+      return;
+    start_finding(line_);
+    report_.append("locality \"");
+    report_.append(shown_bytes(locale));
+    report_.append("\" holds a control byte\n");
   }
 
   // The prefix and band of a line of 27 characters starting at p.

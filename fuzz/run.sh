@@ -9,14 +9,16 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:?usage: fuzz/run.sh SECONDS [JOBS]}
 JOBS=${2:-1}
 BUILD=${BUILD:-build-fuzz}
-TARGETS=${TARGETS:-"read_record config line_input fields key_decoder tarivon"}
+TARGETS=${TARGETS:-"read_record config line_input fields key_decoder tarivon tvdb tvquery"}
 status=0
 artifacts() { ls "$1" | grep -E '^(crash|leak|timeout|oom|slow-unit)-' || true; }
 for t in $TARGETS; do
   bin="$BUILD/bin/fuzz_$t"
   [ -x "$bin" ] || { echo "fuzz: $bin is not built (make fuzz)" >&2; exit 2; }
-  work="$BUILD/corpus/$t"
-  findings="$BUILD/findings/$t"
+  # Absolute paths: some targets change their working directory.
+  work="$PWD/$BUILD/corpus/$t"
+  findings="$PWD/$BUILD/findings/$t"
+  seeds="$PWD/fuzz/corpus/$t"
   mkdir -p "$work" "$findings"
   if [ "$SECONDS_EACH" -gt 0 ]; then limit="-max_total_time=$SECONDS_EACH"; else limit="-runs=$(( (${RUNS:?} + JOBS - 1) / JOBS ))"; fi
   log="$findings/log"
@@ -26,15 +28,15 @@ for t in $TARGETS; do
   # -max_len 4096: long enough for whole sessions; -timeout 10: a run that long is a hang.
   if [ "$JOBS" -gt 1 ]; then
     rm -f "$findings"/fuzz-*.log
+    # The workers write their logs to the working directory.
     ( cd "$findings" && "$OLDPWD/$bin" -jobs="$JOBS" -workers="$JOBS" "$limit" -max_len=4096 -timeout=10 \
-        -artifact_prefix="$OLDPWD/$findings/" -print_final_stats=1 "$OLDPWD/$work" "$OLDPWD/fuzz/corpus/$t" ) \
-        >"$log" 2>&1 || true
+        -artifact_prefix="$findings/" -print_final_stats=1 "$work" "$seeds" ) >"$log" 2>&1 || true
     # The workers' own logs hold their statistics.
     cat "$findings"/fuzz-*.log >"$log.workers" 2>/dev/null || true
     mv "$log.workers" "$log"
   else
     "$bin" "$limit" -max_len=4096 -timeout=10 -artifact_prefix="$findings/" -print_final_stats=1 \
-        "$work" "fuzz/corpus/$t" >"$log" 2>&1 || true
+        "$work" "$seeds" >"$log" 2>&1 || true
   fi
   runs=$(awk '/stat::number_of_executed_units:/ { n += $2 } END { print n + 0 }' "$log")
   after=$(artifacts "$findings")

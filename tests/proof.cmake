@@ -9,12 +9,12 @@ if(TARGET pty_harness AND TARGET tarivon)
   gtest_discover_tests(proof_crash_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
 endif()
 
-if(TARGET tventry AND TARGET tvband)
+if(TARGET tventry AND TARGET tvband AND TARGET tvdb)
   add_executable(proof_resource_test proof_resource_test.cpp)
   target_link_libraries(proof_resource_test PRIVATE analyzer scripted_platform GTest::gtest_main)
   target_compile_definitions(proof_resource_test PRIVATE
-    TVENTRY_PATH="$<TARGET_FILE:tventry>" TVBAND_PATH="$<TARGET_FILE:tvband>")
-  add_dependencies(proof_resource_test tventry tvband)
+    TVENTRY_PATH="$<TARGET_FILE:tventry>" TVBAND_PATH="$<TARGET_FILE:tvband>" TVDB_PATH="$<TARGET_FILE:tvdb>")
+  add_dependencies(proof_resource_test tventry tvband tvdb)
   gtest_discover_tests(proof_resource_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
 endif()
 

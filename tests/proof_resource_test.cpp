@@ -284,5 +284,53 @@ TEST(ResourceTest, RandomBytesAsADatabaseAreSearchedWithoutHarm) {
   }
 }
 
+// Bytes no typed record holds but a foreign file may: a NUL, control bytes, the top of CP437.
+const std::vector<std::string> odd_records = {
+    record(std::string("RU OAHRB      \0", 15), "344", 'B'),
+    record("HAPBOUR     \x03", "340", 'D'),
+    record("\xff\xfeLOW TARRING", "566", '*'),
+};
+
+TEST(ResourceTest, TvbandKeepsRecordsWithOddBytesAtFullWidth) {
+  TempDir dir;
+  std::string source;
+  for (const std::string& r : odd_records) source += r;
+  dir.write("src.tvf", source);
+  Child tool({{TVBAND_PATH}, dir.path(), false, {}});
+  tool.send("src\rdst\rbcd");
+  tool.close_input();
+  const std::optional<int> status = tool.wait(3s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(exit_code(*status), 0) << tool.output();
+  const std::string copy = dir.read("dst.tvf");
+  ASSERT_EQ(copy.size(), source.size()) << "a record changed its length";
+  const std::string bands = "BCD";
+  for (std::size_t i = 0; i < odd_records.size(); ++i) {
+    std::string want = odd_records[i];
+    want[26] = bands[i];
+    EXPECT_EQ(copy.substr(i * 29, 29), want) << "record " << i;
+  }
+}
+
+TEST(ResourceTest, TvdbExportOfACheckedDatabaseImportsBack) {
+  for (const std::string& r : odd_records) {
+    SCOPED_TRACE(r.substr(0, 23));
+    TempDir dir;
+    dir.write("DB.TVF", r);
+    Child check({{TVDB_PATH, "check", "DB.TVF"}, dir.path(), false, {}});
+    const std::optional<int> checked = check.wait(3s);
+    ASSERT_TRUE(checked);
+    if (exit_code(*checked) != 0) continue;  // called unsound: nothing to give back
+    Child exporter({{TVDB_PATH, "export", "DB.TVF"}, dir.path(), false, {}});
+    ASSERT_TRUE(exporter.wait(3s));
+    dir.write("DB.CSV", exporter.output());
+    Child importer({{TVDB_PATH, "import", "DB.CSV", "COPY.TVF"}, dir.path(), false, {}});
+    const std::optional<int> imported = importer.wait(3s);
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(exit_code(*imported), 0) << "the check passed it, the import refuses its export";
+    EXPECT_EQ(dir.read("COPY.TVF"), r) << "the record came back changed";
+  }
+}
+
 }  // namespace
 }  // namespace proof

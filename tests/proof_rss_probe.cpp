@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> keys;
   std::chrono::milliseconds pause = 500ms;
   int i = 1;
-  for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+  for (; i + 1 < argc && std::strcmp(argv[i], "--") != 0; i += 2) {  // each option takes a value
     const std::string a = argv[i];
-    const char* v = i + 1 < argc ? argv[i + 1] : "";
+    const char* v = argv[i + 1];
     if (a == "--cwd")
       o.cwd = v;
     else if (a == "--key")
@@ -47,7 +47,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "proof_rss_probe: unknown option %s\n", a.c_str());
       return 2;
     }
-    ++i;
   }
   for (++i; i < argc; ++i) o.argv.emplace_back(argv[i]);
   if (o.argv.empty()) {

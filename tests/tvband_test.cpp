@@ -185,14 +185,15 @@ TEST_F(Tvband, CopyOfLargeAndIrregularSourcesMatchesTheFieldByFieldCopy) {
   for (int r = 0; r < 8; ++r)
     for (int i = 0; i < runs[r]; ++i, ++n)
       regular += disk_record(r % 2 ? "ALDER" : "BIRCH \x82", std::to_string(200 + n % 800), 'C');
-  // Changed from the back, so each offset is still that of its record: a NUL and a tab inside
-  // localities, a CR inside a record, a short line (the reads lose step from there) and a Ctrl-Z.
+  // Changed from the back, so each offset is still that of its record: a control byte and a tab
+  // inside localities, a CR inside a record, a short line (the reads lose step from there) and a
+  // Ctrl-Z. (A NUL is kept at full width, which a copy through C strings cannot show: tested apart.)
   std::string irregular = regular;
   irregular[29 * 4900 + 10] = '\x1a';
   irregular.insert(29 * 4800, "SHORT LINE\r\n");
   irregular.insert(29 * 700 + 5, "\r");
   irregular[29 * 600 + 10] = '\t';
-  irregular[29 * 500 + 10] = '\0';
+  irregular[29 * 500 + 10] = '\x01';
   std::string cut_by_ctrl_z = regular;
   cut_by_ctrl_z[29 * 3000 + 24] = '\x1a';  // in a prefix, so the locality still repeats
 
