@@ -144,14 +144,13 @@ struct RowChecker {
       std::memcpy(record.prefix.data(), prefix.data(), 3);
     }
 
-    // Trailing blanks are padding anyway; blanks in front belong to the name.
+    // Trailing blanks are padding anyway; blanks in front belong to the name. An empty locality is
+    // a record of 23 blanks, as tventry writes one when its locality entry is left with Escape.
     std::string_view locality = row.fields[1];
     locality = locality.substr(0, locality.find_last_not_of(' ') + 1);
     const Cp437Text text = utf8_to_cp437(locality);
     if (!text.error.empty()) {
       refuse("locality: " + text.error);
-    } else if (text.bytes.empty()) {
-      refuse("locality is empty");
     } else if (const auto control = std::find_if(text.bytes.begin(), text.bytes.end(),
                                                  [](char c) { return static_cast<unsigned char>(c) < 0x20; });
                control != text.bytes.end()) {

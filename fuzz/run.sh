@@ -40,7 +40,12 @@ for t in $TARGETS; do
   fi
   runs=$(awk '/stat::number_of_executed_units:/ { n += $2 } END { print n + 0 }' "$log")
   after=$(artifacts "$findings")
-  if [ "$after" != "$before" ]; then
+  if [ "$runs" -eq 0 ]; then
+    # A target that runs nothing proves nothing: a broken build or seed directory, not a pass.
+    echo "   NO EXECUTIONS (see $log)"
+    tail -n 3 "$log" | sed 's/^/   /'
+    status=1
+  elif [ "$after" != "$before" ]; then
     echo "   FINDING after $runs executions (in $findings):"
     grep -m 5 -h -E "fuzzer: |ERROR: |SUMMARY: " "$log" | sed 's/^/   /'
     status=1

@@ -32,13 +32,18 @@ void write_file(const std::string& path, std::string_view bytes) {
 }
 
 // The records as the programs see them: each field up to its NUL.
-std::vector<std::string> records_of(const std::string& path) {
+// Every record read, as "locality|prefix|band"; with `capitals`, the letters a to z of each locality
+// turned into capitals, as an import writes them.
+std::vector<std::string> records_of(const std::string& path, bool capitals = false) {
   std::vector<std::string> records;
   std::optional<common::DosTextIn> in = common::DosTextIn::open(path);
   if (!in) return records;
   for (;;) {
     common::PrefixRecord r{};
     if (!common::read_record(*in, r)) break;
+    if (capitals)
+      for (char& c : r.locale)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     records.push_back(std::string(r.locale.data()) + '|' + r.prefix.data() + '|' + r.band.data());
   }
   return records;
@@ -80,7 +85,7 @@ void database_round_trip(std::string_view bytes) {
   check(e == dbtool::exit_ok || e == dbtool::exit_failed, "export gave an unexpected code");
   if (checked != dbtool::exit_ok || e != dbtool::exit_ok) return;
 
-  // A sound database comes back from its own export byte for byte.
+  // A sound database comes back from its own export record for record, its localities in capitals.
   write_file(csv, exported.str());
   std::remove(copy.c_str());
   std::istringstream none;
@@ -90,7 +95,7 @@ void database_round_trip(std::string_view bytes) {
     std::fprintf(stderr, "%s", import_err.str().c_str());
     check(false, "the export of a database that passes the check was not imported");
   }
-  check(records_of(copy) == records_of(db), "export and import changed a sound database");
+  check(records_of(copy) == records_of(db, true), "export and import changed a sound database");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ if(TARGET pty_harness AND TARGET tarivon)
   target_compile_definitions(proof_crash_test PRIVATE
     TVENTRY_PATH="$<TARGET_FILE:tventry>" TVBAND_PATH="$<TARGET_FILE:tvband>" TARIVON_PATH="$<TARGET_FILE:tarivon>")
   add_dependencies(proof_crash_test tventry tvband tarivon)
-  gtest_discover_tests(proof_crash_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(proof_crash_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
 endif()
 
 if(TARGET tventry AND TARGET tvband AND TARGET tvdb)
@@ -15,7 +15,7 @@ if(TARGET tventry AND TARGET tvband AND TARGET tvdb)
   target_compile_definitions(proof_resource_test PRIVATE
     TVENTRY_PATH="$<TARGET_FILE:tventry>" TVBAND_PATH="$<TARGET_FILE:tvband>" TVDB_PATH="$<TARGET_FILE:tvdb>")
   add_dependencies(proof_resource_test tventry tvband tvdb)
-  gtest_discover_tests(proof_resource_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(proof_resource_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
 endif()
 
 # Peak resident memory of a program driven in a pty (bench/proof_memory.sh).

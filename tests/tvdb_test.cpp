@@ -192,7 +192,7 @@ TEST_F(Tvdb, ImportRefusesEveryInvalidRowAndWritesNothing) {
              "20,SHORT,B\n"
              "199,LOW,B\n"
              "2O1,LETTER,B\n"
-             "202,,B\n"
+             "202,,B\n"  // a locality of 23 blanks, as tventry writes after Escape: taken
              "203,234567890123456789012345,B\n"
              "204,EURO \xE2\x82\xAC,B\n"
              "205,BAD \xC3,B\n"
@@ -213,7 +213,6 @@ TEST_F(Tvdb, ImportRefusesEveryInvalidRowAndWritesNothing) {
             "in.csv:3: prefix \"20\" is not three digits\n"
             "in.csv:4: prefix 199 is below 200\n"
             "in.csv:5: prefix \"2O1\" is not three digits\n"
-            "in.csv:6: locality is empty\n"
             "in.csv:7: locality is 24 characters long, at most 23\n"
             "in.csv:8: locality: character \"\xE2\x82\xAC\" (U+20AC) has no code page 437 form\n"
             "in.csv:9: locality: text is not valid UTF-8\n"
