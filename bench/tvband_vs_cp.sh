@@ -8,21 +8,13 @@ RECORDS=${RECORDS:-1000000}
 RUNS=${RUNS:-5}
 [ -x "$TVBAND" ] || { echo "no $TVBAND: build first" >&2; exit 1; }
 
+. bench/lib/best_of.sh
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 awk -v n="$RECORDS" 'BEGIN { for (i = 0; i < n; i++) printf "ALDER                  %03dC\r\n", i % 1000 }' >src.tvf
 
-now_ns() { date +%s%N; }
-best_of() {  # best_of COMMAND...: the shortest wall time of $RUNS runs, in nanoseconds
-  best=
-  for _ in $(seq "$RUNS"); do
-    t0=$(now_ns); "$@"; t1=$(now_ns)
-    t=$((t1 - t0))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  echo "$best"
-}
 run_tvband() { printf 'src\rdst\rb' | "$TVBAND" >/dev/null; }
 run_cp() { cp src.tvf copy.tvf; }
 

@@ -11,21 +11,13 @@ RECORDS=${RECORDS:-1000000}
 RUNS=${RUNS:-11}
 [ -x "$TVDB" ] || { echo "no $TVDB: build first" >&2; exit 1; }
 
+. bench/lib/best_of.sh
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 awk -v n="$RECORDS" 'BEGIN { for (i = 0; i < n; i++) printf "ALDER                  %03dC\r\n", 200 + i % 800 }' >db.tvf
 
-now_ns() { date +%s%N; }
-best_of() {  # best_of COMMAND...: the shortest wall time of $RUNS runs, in nanoseconds
-  best=
-  for _ in $(seq "$RUNS"); do
-    t0=$(now_ns); "$@"; t1=$(now_ns)
-    t=$((t1 - t0))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  echo "$best"
-}
 run_check() { "$TVDB" check db.tvf >/dev/null || [ $? -eq 1 ]; }
 run_wc() { wc -l db.tvf >/dev/null; }
 

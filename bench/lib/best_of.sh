@@ -1,0 +1,11 @@
+# Sourced by the benchmark scripts: the best wall time of repeated runs of a command.
+now_ns() { date +%s%N; }
+best_of() {  # best_of COMMAND...: the shortest wall time of $RUNS runs, in nanoseconds
+  best=
+  for _ in $(seq "$RUNS"); do
+    t0=$(now_ns); "$@"; t1=$(now_ns)
+    t=$((t1 - t0))
+    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+  done
+  echo "$best"
+}
