@@ -7,10 +7,9 @@ BIN=${1:-build/bin}
 BENCH=$BIN/find_prefix_bench
 [ -x "$BENCH" ] || { echo "no $BENCH: build first" >&2; exit 1; }
 
-"$BENCH" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true --benchmark_format=json \
-  2>/dev/null | awk '
-  /"name":/ { name = $2; gsub(/[",]/, "", name) }
-  /"real_time":/ { t = $2; gsub(/,/, "", t); time[name] = t }
+. bench/lib/medians.sh
+medians "$BENCH" | awk '
+  { time[$1] = $2 }
   END {
     s = time["BM_FindLastPrefix_median"]; r = time["BM_PlainFread_median"]
     if (s == "" || r == "") { print "benchmark gave no medians" > "/dev/stderr"; exit 1 }
