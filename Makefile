@@ -6,8 +6,9 @@ RUN_PACKAGES  := cmake ninja-build g++ pkg-config libncurses-dev libasound2-dev
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev mandoc groff-base
 FUZZ_PACKAGES := clang
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps build build-tests run test sanitize test-sanitize \
+.PHONY: all deps test-deps build build-tests run test install sanitize test-sanitize \
         bench fuzz fuzz-ci clean
 
 all: build
@@ -34,6 +35,10 @@ run: build
 
 test: build-tests
 	ctest --preset default -j $(JOBS)
+
+# `make install PREFIX=/opt/tarivon`; DESTDIR=dir stages the tree under dir.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 sanitize: test-deps
 	cmake --preset sanitize

@@ -1,8 +1,16 @@
-# Installing: the manual pages and the shell completion.
+# Installing: the installed tree, the manual pages and the shell completion.
+set(install_scratch ${CMAKE_CURRENT_BINARY_DIR}/install-scratch)
+
+add_test(NAME InstallTree
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+          -DSCRATCH=${install_scratch}/tree -DBINDIR=${CMAKE_INSTALL_BINDIR}
+          -DMANDIR=${CMAKE_INSTALL_MANDIR} -DDATADIR=${CMAKE_INSTALL_DATADIR}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/install/install_tree.cmake)
+
 add_test(NAME ManPages
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBIN_DIR=${PROJECT_BINARY_DIR}/bin
           -P ${CMAKE_CURRENT_SOURCE_DIR}/install/man_pages.cmake)
 
 add_test(NAME BashCompletion
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/install/completion.sh ${PROJECT_SOURCE_DIR}
-          $<TARGET_FILE:tvquery> ${CMAKE_CURRENT_BINARY_DIR}/install-scratch/completion)
+          $<TARGET_FILE:tvquery> ${install_scratch}/completion)
