@@ -8,7 +8,7 @@ FUZZ_PACKAGES := clang
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps build build-tests run test install sanitize test-sanitize \
+.PHONY: all deps test-deps build build-tests run test install package sanitize test-sanitize \
         bench fuzz fuzz-ci clean
 
 all: build
@@ -39,6 +39,13 @@ test: build-tests
 # `make install PREFIX=/opt/tarivon`; DESTDIR=dir stages the tree under dir.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# A Debian package of the installed tree in build/package/; dpkg-dev names its library
+# dependencies.
+package: deps
+	@sh tools/ensure-packages.sh dpkg-dev
+	@$(MAKE) --no-print-directory build
+	cd build && cpack -G DEB
 
 sanitize: test-deps
 	cmake --preset sanitize
