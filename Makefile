@@ -1,39 +1,67 @@
 # The two commands of the README: `make run` builds and starts tarivon on the sample data,
-# `make test` builds and passes every test. Missing Debian packages are installed first.
+# `make test` builds and passes every test. Missing Debian packages are installed first, and
+# each command only the ones it needs: building and running, then the tests, then fuzzing.
 
-PACKAGES := cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev libvterm-dev libasound2-dev clang libclang-rt-14-dev
+RUN_PACKAGES  := cmake ninja-build g++ pkg-config libncurses-dev libasound2-dev
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev mandoc groff-base
+FUZZ_PACKAGES := clang
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run test sanitize test-sanitize bench fuzz fuzz-ci clean
+.PHONY: all deps test-deps build build-tests run test install package sanitize test-sanitize \
+        bench fuzz fuzz-ci clean
 
 all: build
 
 deps:
-	@sh tools/ensure-packages.sh $(PACKAGES)
+	@sh tools/ensure-packages.sh $(RUN_PACKAGES)
 
+test-deps: deps
+	@sh tools/ensure-packages.sh $(TEST_PACKAGES)
+
+# A first configuration leaves the tests out, so that running needs none of their libraries;
+# `make test` turns them on, and from then on they stay on.
 build: deps
-	cmake --preset default
+	@if [ -f build/CMakeCache.txt ]; then cmake --preset default; \
+	 else cmake --preset default -DBUILD_TESTING=OFF; fi
+	cmake --build --preset default -j $(JOBS)
+
+build-tests: test-deps
+	cmake --preset default -DBUILD_TESTING=ON
 	cmake --build --preset default -j $(JOBS)
 
 run: build
 	cd data && ../build/bin/tarivon
 
-test: build
-	ctest --preset default
+test: build-tests
+	ctest --preset default -j $(JOBS)
 
-sanitize: deps
+# `make install PREFIX=/opt/tarivon`; DESTDIR=dir stages the tree under dir.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# A Debian package of the installed tree in build/package/; dpkg-dev names its library
+# dependencies.
+package: deps
+	@sh tools/ensure-packages.sh dpkg-dev
+	@$(MAKE) --no-print-directory build
+	cd build && cpack -G DEB
+
+sanitize: test-deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 
 test-sanitize: sanitize
-	ctest --preset sanitize
+	ctest --preset sanitize -j $(JOBS)
 
-bench: build
+bench: build-tests
 	sh bench/run-all.sh
 
-# The fuzz targets, with clang's libFuzzer under ASan and UBSan, in build-fuzz/bin.
-fuzz: deps
+# The fuzz targets, with clang's libFuzzer under ASan and UBSan, in build-fuzz/bin. The fuzzer
+# runtime comes with the clang version installed.
+fuzz: test-deps
+	@sh tools/ensure-packages.sh $(FUZZ_PACKAGES)
+	@sh tools/ensure-packages.sh libclang-rt-$$(clang -dumpversion | cut -d. -f1)-dev
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTARIVON_FUZZ=ON -DTARIVON_SANITIZE=ON -DTARIVON_BENCH=OFF
 	cmake --build build-fuzz --target fuzzers -j $(JOBS)
 
