@@ -260,6 +260,8 @@ void TerminalPlatform::frame_pause() {
 
 std::optional<kit::Key> TerminalPlatform::wait_key(kit::Ticks until) {
   State& s = *s_;
+  // A poll reads at most this many chunks, so that a terminal sending without end cannot hold it.
+  int reads_left = 64;
   for (;;) {
     service(s);
     if (s.walking_out()) {
@@ -273,12 +275,23 @@ std::optional<kit::Key> TerminalPlatform::wait_key(kit::Ticks until) {
     auto now = Clock::now();
     auto quiet = duration_cast<milliseconds>(now - s.last_byte);
     if (auto key = s.decoder.next(quiet)) return key;
-    if (ticks() >= until) return std::nullopt;
-    Clock::time_point deadline = time_of_tick(s, until);
-    if (s.decoder.pending()) deadline = std::min(deadline, s.last_byte + esc_wait);
+    // Once the time is up the terminal is still read, without waiting, for what it holds: keys typed
+    // while the program was busy are there, not yet in the decoder, and a poll (the discard before a
+    // timed wait) must see them. A key whose bytes have begun is waited for until it is whole, so
+    // that the rest of an escape sequence is never read later as keys of its own.
+    const bool due = ticks() >= until;
+    if (due && reads_left <= 0) return std::nullopt;
+    Clock::time_point deadline = due ? now : time_of_tick(s, until);
+    if (s.decoder.pending())
+      deadline = due ? s.last_byte + esc_wait : std::min(deadline, s.last_byte + esc_wait);
     pollfd fds[2] = {{s.in_fd, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
     int n = ::poll(fds, 2, poll_ms(deadline - now));
-    if (n > 0 && fds[0].revents) read_input(s);
+    if (n > 0 && fds[0].revents) {
+      read_input(s);
+      --reads_left;
+    } else if (due && n <= 0 && !s.decoder.pending()) {
+      return std::nullopt;  // the terminal holds nothing more
+    }
     if (s.lost) begin_walk_out(s);
   }
 }

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/vterm_screen.h"
@@ -140,6 +142,52 @@ TEST(TarivonE2E, LookupsNoticeComputeLineAndExit) {
   ASSERT_TRUE(status) << r.vt.text();
   EXPECT_EQ(*status, (ExitStatus{true, 0, 0}));
   EXPECT_FALSE(r.vt.alt_screen());
+}
+
+// Keys typed while the program is busy (an animation, a tone, a search) reach the terminal before a
+// timed wait begins: the wait discards them and keeps its window up for its time. Each key goes in a
+// write of its own, a few milliseconds after the one before.
+TEST(TarivonE2E, KeysTypedBeforeATimedWaitAreDiscarded) {
+  TempDir dir;
+  write_fixture(dir);
+  TarivonRun r(dir.path());
+
+  // Two quick presses at the splash: the first ends it, the second comes while the database window
+  // explodes and must not close it.
+  ASSERT_TRUE(r.row_has(18, "Veltrania")) << r.vt.text();
+  r.pty->send(" ");
+  std::this_thread::sleep_for(5ms);
+  r.pty->send(" ");
+  r.pty->drain_for(1000ms);
+  EXPECT_NE(r.vt.row_text(2).find("Current Databases"), std::string::npos) << r.vt.text();
+  r.pty->send(" ");
+  ASSERT_TRUE(r.row_has(3, "Enter Prefix:")) << r.vt.text();
+
+  // Three result windows first, so that the next lookup spends a while imploding them.
+  r.pty->send("566\r");
+  ASSERT_TRUE(r.row_has(7, "┤ A.C. 815 ├")) << r.vt.text();
+
+  struct Case {
+    const char* name;
+    std::string_view key;  // typed 5 ms after the Enter of a prefix that is not found
+  };
+  for (const Case& c : {Case{"a space", " "}, Case{"F2", "\x1bOQ"}}) {
+    SCOPED_TRACE(c.name);
+    r.pty->send("677\r");
+    std::this_thread::sleep_for(5ms);
+    r.pty->send(c.key);
+    r.pty->drain_for(1000ms);
+    EXPECT_NE(r.vt.row_text(3).find("Prefix not found!"), std::string::npos) << r.vt.text();
+    EXPECT_EQ(r.vt.row_text(2).find("┤ Compute ├"), std::string::npos) << r.vt.text();
+    r.pty->send(" ");  // a key typed during the wait still ends it
+    ASSERT_TRUE(r.row_lacks(3, "Prefix not found!")) << r.vt.text();
+    ASSERT_TRUE(r.row_has(3, "Enter Prefix:")) << r.vt.text();
+  }
+
+  r.pty->send("\x1b");
+  const std::optional<ExitStatus> status = r.pty->wait_exit(patience);
+  ASSERT_TRUE(status) << r.vt.text();
+  EXPECT_EQ(*status, (ExitStatus{true, 0, 0}));
 }
 
 TEST(TarivonE2E, MissingConfigurationSaysSoAndExits1) {
