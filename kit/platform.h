@@ -33,6 +33,9 @@ class Platform {
   // Monotonic tick count: never jumps back at midnight.
   virtual Ticks ticks() = 0;
   virtual std::tm local_time() = 0;
+  // The first tick at which local_time() shows a later second than it shows now. A platform that
+  // cannot tell gives the next tick.
+  virtual Ticks next_second_tick() { return ticks() + 1; }
   // Sound 1193182 / divisor Hz until ticks() reaches `until`, then return.
   virtual void tone(unsigned divisor, Ticks until) = 0;
   virtual void set_numlock(bool on) = 0;

@@ -289,8 +289,8 @@ std::optional<kit::Key> TerminalPlatform::wait_key(kit::Ticks until) {
     if (n > 0 && fds[0].revents) {
       read_input(s);
       --reads_left;
-    } else if (due && n <= 0 && !s.decoder.pending()) {
-      return std::nullopt;  // the terminal holds nothing more
+    } else if ((due || n == 0) && !s.decoder.pending() && ticks() >= until) {
+      return std::nullopt;  // the time is up and the terminal holds nothing more
     }
     if (s.lost) begin_walk_out(s);
   }
@@ -302,10 +302,20 @@ kit::Ticks TerminalPlatform::ticks() {
 }
 
 std::tm TerminalPlatform::local_time() {
-  std::time_t now = std::time(nullptr);
+  // The precise clock, as next_second_tick() reckons with it (time() may lag the second by a jiffy).
+  std::time_t now = std::chrono::system_clock::to_time_t(
+      std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
   std::tm t{};
   localtime_r(&now, &t);
   return t;
+}
+
+kit::Ticks TerminalPlatform::next_second_tick() {
+  const auto wall = std::chrono::system_clock::now();
+  const auto steady = Clock::now();
+  const auto to_next = std::chrono::floor<std::chrono::seconds>(wall) + std::chrono::seconds(1) - wall;
+  const duration<double> at = steady + to_next - s_->epoch;
+  return static_cast<kit::Ticks>(std::ceil(at.count() * kit::ticks_per_second));
 }
 
 void TerminalPlatform::tone(unsigned divisor, kit::Ticks until) {

@@ -36,6 +36,7 @@ class TerminalPlatform final : public kit::Platform {
   std::optional<kit::Key> wait_key(kit::Ticks until) override;
   kit::Ticks ticks() override;
   std::tm local_time() override;
+  kit::Ticks next_second_tick() override;
   void tone(unsigned divisor, kit::Ticks until) override;
   void set_numlock(bool on) override;  // the Linux console only
   // With standard output on this terminal, text is held and written once the terminal is given back,

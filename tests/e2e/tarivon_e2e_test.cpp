@@ -4,12 +4,14 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/vterm_screen.h"
@@ -188,6 +190,35 @@ TEST(TarivonE2E, KeysTypedBeforeATimedWaitAreDiscarded) {
   const std::optional<ExitStatus> status = r.pty->wait_exit(patience);
   ASSERT_TRUE(status) << r.vt.text();
   EXPECT_EQ(*status, (ExitStatus{true, 0, 0}));
+}
+
+// The clock at the prompt: each second shown as it begins (within a tick or so, the program waking
+// for it alone), none skipped, none shown early.
+TEST(TarivonE2E, ClockShowsEachSecondAsItBegins) {
+  TempDir dir;
+  write_fixture(dir);
+  TarivonRun r(dir.path());
+  r.to_prompt();
+  auto shown = [&] { return r.vt.row_text(0).substr(52, 8); };
+  std::string last = shown();
+  std::vector<long long> seconds_shown;  // since the epoch
+  for (int change = 0; change < 4; ++change) {
+    ASSERT_TRUE(r.pty->wait_until([&] { return shown() != last; }, 1500ms)) << "no change after " << last;
+    const auto seen = std::chrono::system_clock::now().time_since_epoch();
+    last = shown();
+    const long long second = std::chrono::duration_cast<std::chrono::seconds>(seen).count();
+    const auto into_it = seen - std::chrono::seconds(second);
+    std::time_t as_time = static_cast<std::time_t>(second);
+    std::tm local{};
+    localtime_r(&as_time, &local);
+    char expected[16];
+    std::strftime(expected, sizeof expected, "%H:%M:%S", &local);
+    EXPECT_EQ(last, expected);
+    EXPECT_LT(into_it, 400ms) << last << " shown late";
+    seconds_shown.push_back(second);
+  }
+  for (std::size_t i = 1; i < seconds_shown.size(); ++i)
+    EXPECT_EQ(seconds_shown[i], seconds_shown[i - 1] + 1);
 }
 
 TEST(TarivonE2E, MissingConfigurationSaysSoAndExits1) {
