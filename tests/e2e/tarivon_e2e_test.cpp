@@ -2,11 +2,14 @@
 // line and the exit, read back from a terminal emulator with their colours.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,11 +75,21 @@ struct TarivonRun {
   VtermScreen vt{25, 80};
   std::unique_ptr<PtySession> pty;
 
-  explicit TarivonRun(const std::filesystem::path& dir) {
+  // `adjust` changes the options: other arguments, more of the environment.
+  explicit TarivonRun(const std::filesystem::path& dir, const std::function<void(PtyOptions&)>& adjust = {}) {
     PtyOptions o;
     o.argv = {TARIVON_PATH};
-    o.env = {"TERM=xterm-256color", "PATH=/nonexistent", "LINES", "COLUMNS", "LANG", "LC_ALL", "LC_CTYPE"};
+    o.env = {"TERM=xterm-256color",
+             "PATH=/nonexistent",
+             "LINES",
+             "COLUMNS",
+             "LANG",
+             "LC_ALL",
+             "LC_CTYPE",
+             "NO_COLOR",
+             "TARIVON_SOUND"};
     o.cwd = dir.string();
+    if (adjust) adjust(o);
     pty = std::make_unique<PtySession>(o);
     pty->on_output = [this](std::string_view bytes) { vt.feed(bytes); };
   }
@@ -245,6 +258,61 @@ TEST(TarivonE2E, StartsOnTheSampleData) {
   const std::optional<ExitStatus> status = r.pty->wait_exit(patience);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, (ExitStatus{true, 0, 0}));
+}
+
+// NO_COLOR set to something turns on the monochrome mapping as -m does; set empty it does nothing.
+TEST(TarivonE2E, NoColorIsMonochromeAsTheSwitchIs) {
+  TempDir dir;
+  write_fixture(dir);
+  auto status_bar = [&](std::vector<std::string> args, std::string env) {
+    TarivonRun r(dir.path(), [&](PtyOptions& o) {
+      o.argv.insert(o.argv.end(), args.begin(), args.end());
+      if (!env.empty()) o.env.push_back(env);
+    });
+    EXPECT_TRUE(r.row_has(18, "Veltrania")) << r.vt.text();
+    r.pty->send(" ");
+    EXPECT_TRUE(r.row_has(2, "Current Databases")) << r.vt.text();
+    const CellView cell = r.vt.cell(0, 1);
+    r.pty->kill(SIGTERM);
+    r.pty->wait_exit(patience);
+    return cell;
+  };
+  const CellView colour = status_bar({}, "");
+  const CellView mono = status_bar({"-m"}, "");
+  EXPECT_EQ(colour.bg, cyan);
+  EXPECT_NE(mono.bg, cyan);
+  for (const char* env : {"NO_COLOR=1", "NO_COLOR=yes"}) {
+    const CellView cell = status_bar({}, env);
+    EXPECT_EQ(cell.bg, mono.bg) << env;
+    EXPECT_EQ(cell.fg, mono.fg) << env;
+    EXPECT_EQ(cell.reverse, mono.reverse) << env;
+  }
+  EXPECT_EQ(status_bar({}, "NO_COLOR=").bg, cyan);
+}
+
+// Ctrl-Z stops tarivon as any program: a job-control shell sees it stopped by SIGTSTP with the
+// terminal given back, and `fg` continues it with the screen drawn again, ready for keys.
+TEST(TarivonE2E, CtrlZSuspendsAndFgRedraws) {
+  TempDir dir;
+  write_fixture(dir);
+  TarivonRun r(dir.path(), [](PtyOptions& o) {
+    o.argv = {"/bin/bash",
+              "--norc",
+              "--noprofile",
+              "-mc",
+              "\"$0\"; echo \"stopped with $?\"; fg; echo \"ended with $?\"",
+              TARIVON_PATH};
+  });
+  r.to_prompt();
+  r.pty->send("\x1a");
+  ASSERT_TRUE(r.pty->wait_for_text("stopped with 148", patience)) << r.vt.text();  // 128 + SIGTSTP
+  ASSERT_TRUE(r.row_has(3, "Enter Prefix:")) << r.vt.text();
+  EXPECT_TRUE(r.vt.alt_screen());
+  r.pty->send("344\r");
+  ASSERT_TRUE(r.row_has(11, "City: KESTREL PARK")) << r.vt.text();
+  r.pty->send("\x1b");
+  EXPECT_TRUE(r.pty->wait_for_text("ended with 0", patience)) << r.vt.text();
+  EXPECT_FALSE(r.vt.alt_screen());
 }
 
 }  // namespace
