@@ -260,6 +260,34 @@ TEST(TarivonE2E, StartsOnTheSampleData) {
   EXPECT_EQ(*status, (ExitStatus{true, 0, 0}));
 }
 
+// --help and --version answer on standard output and exit 0 before any terminal is taken, also among
+// the program's switches; a write that fails is an exit of 1.
+TEST(TarivonE2E, HelpAndVersionPrintAndExit0) {
+  struct Case {
+    std::string args;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"--help", {"Usage: tarivon [-m] [-b] [-c]", "TARIVON.CFG", "PATH", "Exit status: 0"}},
+      {"-m --help", {"Usage: tarivon"}},
+      {"--version", {"tarivon 1."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    FILE* pipe = popen((std::string("'") + TARIVON_PATH + "' " + c.args + " </dev/null 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (const std::string& text : c.shown) EXPECT_NE(out.find(text), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << "terminal control in " << out;
+  }
+  EXPECT_NE(std::system((std::string("'") + TARIVON_PATH + "' --version >/dev/full 2>/dev/null").c_str()), 0);
+}
+
 // NO_COLOR set to something turns on the monochrome mapping as -m does; set empty it does nothing.
 TEST(TarivonE2E, NoColorIsMonochromeAsTheSwitchIs) {
   TempDir dir;
