@@ -165,6 +165,13 @@ TEST(TarivonE2E, LookupsNoticeComputeLineAndExit) {
 TEST(TarivonE2E, KeysTypedBeforeATimedWaitAreDiscarded) {
   TempDir dir;
   write_fixture(dir);
+  // A million records in front of 708's one, so that a search for a prefix it lacks takes tens of
+  // milliseconds: the key typed after its Enter surely comes while the program is busy.
+  std::string filler;
+  const std::string one = record("FILLER", "999", 'C');
+  filler.reserve(one.size() * 1000000);
+  for (int i = 0; i < 1000000; ++i) filler += one;
+  dir.write("AC708.TVF", filler + record("ORVELLE", "566", 'C'));
   TarivonRun r(dir.path());
 
   // Two quick presses at the splash: the first ends it, the second comes while the database window
@@ -177,10 +184,6 @@ TEST(TarivonE2E, KeysTypedBeforeATimedWaitAreDiscarded) {
   EXPECT_NE(r.vt.row_text(2).find("Current Databases"), std::string::npos) << r.vt.text();
   r.pty->send(" ");
   ASSERT_TRUE(r.row_has(3, "Enter Prefix:")) << r.vt.text();
-
-  // Three result windows first, so that the next lookup spends a while imploding them.
-  r.pty->send("566\r");
-  ASSERT_TRUE(r.row_has(7, "┤ A.C. 815 ├")) << r.vt.text();
 
   struct Case {
     const char* name;
