@@ -59,7 +59,7 @@ Ticks next_idle_run(Kit& kit, Ticks now) {
   return now + 1;
 }
 
-// Is a key waiting at the platform? Never blocks.
+// Is a key waiting at the platform, typed and not yet read? Does not wait for one.
 std::optional<Key> poll(Kit& kit) {
   return kit.platform.wait_key(kit.platform.ticks());
 }
