@@ -1,4 +1,5 @@
 // tarivon on the terminal.
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -6,9 +7,57 @@
 #include "analyzer/tarivon.h"
 #include "platform/terminal/terminal_platform.h"
 
+namespace {
+
+constexpr std::string_view usage_text =
+    "Usage: tarivon [-m] [-b] [-c]\n"
+    "       tarivon --help | --version\n"
+    "\n"
+    "The Veltrania call-cost analyzer. Type a three-digit exchange prefix: for every area code\n"
+    "(708, 312, 815) whose database holds it, a window shows the band, the locality and the cost of\n"
+    "a 1-, 15-, 30-, 45- and 60-minute call in the three rate periods ($$$, $$, $). F2 switches the\n"
+    "Compute window on and off, which prices a call of any length. Esc at the prefix prompt ends it;\n"
+    "Ctrl-Z suspends it.\n"
+    "\n"
+    "Switches (also written /m, /b, /c, and several in one, as -mc):\n"
+    "  -m, -b     monochrome colours\n"
+    "  -c         CGA snow avoidance (no effect on a terminal)\n"
+    "\n"
+    "Files: TARIVON.CFG, looked for in the current directory, then in each directory of PATH in\n"
+    "turn. It names the databases of 312, 708 and 815 and holds the rates in cents.\n"
+    "\n"
+    "Environment: NO_COLOR (not empty) monochrome colours, as -m; TARIVON_SOUND=off silent tones.\n"
+    "\n"
+    "Exit status: 0 after Esc at the prefix prompt; 1 when TARIVON.CFG is not found, a window\n"
+    "cannot be opened (\"Memory allocation error\") or there is no terminal to run on; when ended\n"
+    "by a signal (Ctrl-C, a hangup), that signal.\n";
+
+// --help and --version, before any terminal is taken; every other argument is a switch of the program.
+bool answered_on_its_own(const std::vector<std::string_view>& args, int& code) {
+  auto given = [&](std::string_view name) {
+    return std::find(args.begin() + 1, args.end(), name) != args.end();
+  };
+  if (given("--help")) {
+    std::fwrite(usage_text.data(), 1, usage_text.size(), stdout);
+  } else if (given("--version")) {
+    std::printf("tarivon %s\n", TARIVON_VERSION);
+  } else {
+    return false;
+  }
+  code = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "tarivon: could not write to standard output\n");
+    code = 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv, argv + argc);
   int code = 0;
+  if (!args.empty() && answered_on_its_own(args, code)) return code;
   int signal = 0;
   try {
     terminal::TerminalPlatform platform;

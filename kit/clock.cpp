@@ -8,6 +8,11 @@ namespace kit {
 
 namespace {
 
+// A clock read by the idle routine tells the kit how often it has something new to show.
+void note_idle_read(Kit& kit, Kit::IdleClock read) {
+  if (kit.in_idle && kit.idle_clock < read) kit.idle_clock = read;
+}
+
 constexpr std::array<const char*, 12> month_names = {"January",   "February", "March",    "April",
                                                      "May",       "June",     "July",     "August",
                                                      "September", "October",  "November", "December"};
@@ -15,6 +20,7 @@ constexpr std::array<const char*, 12> month_names = {"January",   "February", "M
 }  // namespace
 
 std::string date_string(Kit& kit, int form) {
+  note_idle_read(kit, Kit::IdleClock::seconds);
   const std::tm t = kit.platform.local_time();
   const unsigned month = static_cast<unsigned>(t.tm_mon) % 12;
   const unsigned day = static_cast<unsigned>(t.tm_mday);
@@ -39,6 +45,7 @@ std::string date_string(Kit& kit, int form) {
 }
 
 std::string time_string(Kit& kit, int form) {
+  note_idle_read(kit, Kit::IdleClock::seconds);
   const std::tm t = kit.platform.local_time();
   const unsigned hour = static_cast<unsigned>(t.tm_hour), minute = static_cast<unsigned>(t.tm_min),
                  second = static_cast<unsigned>(t.tm_sec);
@@ -59,6 +66,7 @@ std::string time_string(Kit& kit, int form) {
 }
 
 Ticks tick_count(Kit& kit) {
+  note_idle_read(kit, Kit::IdleClock::ticks);
   return kit.platform.ticks();
 }
 

@@ -33,11 +33,33 @@ std::optional<Key> through_hot_keys(Kit& kit, Key key) {
   return substitute;
 }
 
+// A wait without an idle routine has nothing to show until a key comes; it still looks up this
+// often (the platform's own waits are bounded as well).
+constexpr Ticks idle_sleep_limit = 1092;  // about a minute
+
 void run_idle(Kit& kit) {
-  if (kit.idle) kit.idle();
+  if (!kit.idle) return;
+  struct Running {
+    Kit& kit;
+    ~Running() { kit.in_idle = false; }
+  } running{kit};
+  kit.in_idle = true;
+  kit.idle_clock = Kit::IdleClock::none;
+  kit.idle();
 }
 
-// Is a key waiting at the platform? Never blocks.
+// When the idle routine, run last at `now`, can next have something else to show.
+Ticks next_idle_run(Kit& kit, Ticks now) {
+  if (!kit.idle) return now + idle_sleep_limit;
+  if (kit.idle_clock == Kit::IdleClock::seconds) {
+    // Within the next second and a tick, else the platform's clocks disagree: once a tick then.
+    const Ticks ahead = kit.platform.next_second_tick() - now;  // unsigned: right across a wrap
+    if (ahead >= 1 && ahead <= 20) return now + ahead;
+  }
+  return now + 1;
+}
+
+// Is a key waiting at the platform, typed and not yet read? Does not wait for one.
 std::optional<Key> poll(Kit& kit) {
   return kit.platform.wait_key(kit.platform.ticks());
 }
@@ -76,8 +98,8 @@ Key read_key(Kit& kit) {
       while (!got) {
         run_idle(kit);
         present(kit);
-        // Sleep until a key or the next tick, so the idle routine runs once a tick and nothing spins.
-        got = kit.platform.wait_key(kit.platform.ticks() + 1);
+        // Sleep until a key or until the idle routine has something new to show, and no longer.
+        got = kit.platform.wait_key(next_idle_run(kit, kit.platform.ticks()));
       }
       key = *got;
     }
@@ -103,7 +125,7 @@ int wait_key_timed(Kit& kit, Ticks ticks) {
       }
       return -1;
     }
-    const Ticks until = now + std::min<Ticks>(1, ticks - elapsed);
+    const Ticks until = now + std::min<Ticks>(next_idle_run(kit, now) - now, ticks - elapsed);
     if (std::optional<Key> got = kit.platform.wait_key(until)) {
       push_key(kit, *got);  // read below through the queue, so hot keys apply as in any key read
       break;

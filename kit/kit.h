@@ -53,6 +53,12 @@ struct Kit {
 
   std::deque<Key> queue;  // keys pushed by the program, read before the keyboard
   std::function<void()> idle;
+  // What of the clock the idle routine read when it last ran, so that a wait sleeps until what it
+  // shows can next change: a routine that reads the time of day runs when the second changes, one
+  // that reads the tick count or nothing of the clock once a tick.
+  enum class IdleClock { none, seconds, ticks };
+  bool in_idle = false;
+  IdleClock idle_clock = IdleClock::none;
   std::vector<HotKey> hot_keys;
   std::unique_ptr<FieldGroup> fields;  // the group being defined or run, on the active window
 };

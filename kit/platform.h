@@ -28,11 +28,16 @@ class Platform {
   virtual void present(const Screen& screen) = 0;
   // Called after each frame of an animation has been presented, so that the user sees it.
   virtual void frame_pause() {}
-  // A key, or nothing once ticks() has reached `until` (or when input is gone for good).
+  // A key, or nothing once ticks() has reached `until` (or when input is gone for good). With `until`
+  // reached already it is a poll: it gives a key that has been typed and not yet read, from wherever
+  // the outside keeps it, and waits only for the rest of a key whose first bytes are in.
   virtual std::optional<Key> wait_key(Ticks until) = 0;
   // Monotonic tick count: never jumps back at midnight.
   virtual Ticks ticks() = 0;
   virtual std::tm local_time() = 0;
+  // The first tick at which local_time() shows a later second than it shows now. A platform that
+  // cannot tell gives the next tick.
+  virtual Ticks next_second_tick() { return ticks() + 1; }
   // Sound 1193182 / divisor Hz until ticks() reaches `until`, then return.
   virtual void tone(unsigned divisor, Ticks until) = 0;
   virtual void set_numlock(bool on) = 0;

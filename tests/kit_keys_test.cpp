@@ -1,6 +1,10 @@
 // Key reading: the kit queue, the idle routine, hot keys, timed waits, and the script that feeds them.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "kit/kit.h"
 #include "tests/support/scripted_platform.h"
 
@@ -35,6 +39,49 @@ TEST_F(KitKeys, RunsTheIdleRoutineOncePerTickWhileWaiting) {
   EXPECT_EQ(platform.now, 5u);
   EXPECT_EQ(idle_calls, 5);
   EXPECT_EQ(platform.last_frame.at(0, 0).ch, 'd');  // shown before the wait
+}
+
+// An idle routine runs as often as what it reads of the clock can change: one showing the time of
+// day on the tick each second begins (none skipped), one reading the tick count or nothing of the
+// clock once a tick; in a key read and in a timed wait alike.
+TEST(KitIdle, RunsAsOftenAsWhatItReadsOfTheClockCanChange) {
+  struct Case {
+    const char* name;
+    std::function<std::string(kit::Kit&)> read;
+    std::vector<std::string> shown;  // what it shows at the start of each second; empty: once a tick
+  };
+  const std::string day = "03/05/1990";
+  const Case cases[] = {
+      {"time of day",
+       [](kit::Kit& k) { return kit::time_string(k, 1); },
+       {"13:05:09", "13:05:10", "13:05:11", "13:05:12", "13:05:13"}},
+      {"date", [](kit::Kit& k) { return kit::date_string(k, 1); }, {day, day, day, day, day}},
+      {"tick count", [](kit::Kit& k) { return std::to_string(kit::tick_count(k)); }, {}},
+      {"no clock", [](kit::Kit&) { return std::string("-"); }, {}},
+  };
+  for (const Case& c : cases) {
+    for (const bool timed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (timed ? ", timed wait" : ", key read"));
+      test::ScriptedPlatform platform;
+      kit::Kit kit{platform};
+      kit::init_screen(kit);
+      std::vector<kit::Ticks> runs;
+      std::vector<std::string> shown;
+      kit::set_idle(kit, [&] {
+        runs.push_back(platform.now);
+        shown.push_back(c.read(kit));
+      });
+      platform.pause(91).key('x');  // five seconds
+      EXPECT_EQ(timed ? kit::wait_key_timed(kit, 200) : kit::read_key(kit), 'x');
+      if (c.shown.empty()) {
+        EXPECT_EQ(runs.size(), 91u);
+      } else {
+        // The seconds begin at ticks 0, 19, 37, 55 and 73 (a tick is 1/18.2 s).
+        EXPECT_EQ(runs, (std::vector<kit::Ticks>{0, 19, 37, 55, 73}));
+        EXPECT_EQ(shown, c.shown);
+      }
+    }
+  }
 }
 
 TEST_F(KitKeys, HotKeyRunsItsRoutineWithTheCursorKeptAndIsDiscarded) {

@@ -24,6 +24,7 @@ volatile sig_atomic_t ending = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t stop_asked = 0;
 volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t woken = 0;  // a byte may be in the pipe: drain() reads only then
 
 constexpr std::array ending_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Signals whose default ends the process: the terminal is restored first.
@@ -39,6 +40,7 @@ int handled = 0;
 void wake() {
   int saved = errno;
   char c = 0;
+  woken = 1;
   (void)!write(pipe_write, &c, 1);
   errno = saved;
 }
@@ -103,6 +105,7 @@ bool install(int tty_fd, const termios& saved) {
   resized = 0;
   stop_asked = 0;
   continued = 0;
+  woken = 0;
   handled = 0;
   for (int sig : ending_signals) handle(sig, on_ending);
   for (int sig : fatal_signals) handle(sig, on_fatal);
@@ -133,6 +136,8 @@ int wake_fd() {
 }
 
 void drain() {
+  if (!woken) return;  // nothing written since the last drain: no read that would fail
+  woken = 0;
   char buf[64];
   while (pipe_read >= 0 && read(pipe_read, buf, sizeof buf) > 0) {
   }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -78,18 +80,39 @@ int open_terminal(int flags) {
   return -1;
 }
 
-// Keys one by one, no echo, no flow control: Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-Z arrive as keys (a stopped
-// program would leave its screen behind); Ctrl-C and Ctrl-\ still signal and walk the program out.
+// Keys one by one, no echo, no flow control: Ctrl-S, Ctrl-Q and Ctrl-V arrive as keys. Ctrl-C and
+// Ctrl-\ still signal and walk the program out, and the suspend key (Ctrl-Z) stops it as in any
+// program: the terminal is given back first and taken again, redrawn, when it is continued.
 void set_key_modes(const TerminalPlatform::State& s) {
   termios t = s.saved;
   t.c_iflag &=
       ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);  // CR stays Enter, LF Ctrl-Enter
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   t.c_lflag |= ISIG;
-  t.c_cc[VSUSP] = _POSIX_VDISABLE;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   tcsetattr(s.out_fd, TCSANOW, &t);
+}
+
+// The messages held for standard output, and a line end after the last one should it lack one, so that
+// whatever comes next (the shell's prompt) starts on a line of its own.
+void write_held(TerminalPlatform::State& s) {
+  if (s.line_open) s.held += '\n';
+  s.line_open = false;
+  write_all(STDOUT_FILENO, s.held);
+  s.held.clear();
+}
+
+// An environment variable set to a value other than the empty string.
+bool env_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// TARIVON_SOUND=off (in any case): tones are silent, their time still passes.
+bool sound_wanted() {
+  const char* value = std::getenv("TARIVON_SOUND");
+  return !value || strcasecmp(value, "off") != 0;
 }
 
 void send(TerminalPlatform::State& s, std::string_view bytes) {
@@ -167,7 +190,7 @@ void begin_walk_out(TerminalPlatform::State& s) {
 void check_walk_out(TerminalPlatform::State& s) {
   if (Clock::now() - s.walk_out_since < walk_out_limit) return;
   signals::emergency_restore();
-  write_all(STDOUT_FILENO, s.held);
+  write_held(s);
   int sig = s.ending ? s.ending : SIGHUP;
   signal(sig, SIG_DFL);
   raise(sig);
@@ -227,6 +250,8 @@ TerminalPlatform::TerminalPlatform() : s_(std::make_unique<State>()) {
   // What a fatal signal writes before it sets the modes back.
   signals::set_restore(s.caps.restore());
   s.stdout_is_screen = same_terminal(STDOUT_FILENO, s.out_fd);
+  s.no_colour = env_set("NO_COLOR");
+  s.sound = sound_wanted();
   take_over(s);
   redraw_all(s);
 }
@@ -239,11 +264,11 @@ TerminalPlatform::~TerminalPlatform() {
   ::close(s.in_fd);
   ::close(s.out_fd);
   active = false;
-  write_all(STDOUT_FILENO, s.held);
+  write_held(s);
 }
 
 bool TerminalPlatform::monochrome() const {
-  return s_->caps.depth == ColourDepth::mono;
+  return s_->caps.depth == ColourDepth::mono || s_->no_colour;
 }
 
 void TerminalPlatform::present(const kit::Screen& screen) {
@@ -260,6 +285,8 @@ void TerminalPlatform::frame_pause() {
 
 std::optional<kit::Key> TerminalPlatform::wait_key(kit::Ticks until) {
   State& s = *s_;
+  // A poll reads at most this many chunks, so that a terminal sending without end cannot hold it.
+  int reads_left = 64;
   for (;;) {
     service(s);
     if (s.walking_out()) {
@@ -273,12 +300,23 @@ std::optional<kit::Key> TerminalPlatform::wait_key(kit::Ticks until) {
     auto now = Clock::now();
     auto quiet = duration_cast<milliseconds>(now - s.last_byte);
     if (auto key = s.decoder.next(quiet)) return key;
-    if (ticks() >= until) return std::nullopt;
-    Clock::time_point deadline = time_of_tick(s, until);
-    if (s.decoder.pending()) deadline = std::min(deadline, s.last_byte + esc_wait);
+    // Once the time is up the terminal is still read, without waiting, for what it holds: keys typed
+    // while the program was busy are there, not yet in the decoder, and a poll (the discard before a
+    // timed wait) must see them. A key whose bytes have begun is waited for until it is whole, so
+    // that the rest of an escape sequence is never read later as keys of its own.
+    const bool due = ticks() >= until;
+    if (due && reads_left <= 0) return std::nullopt;
+    Clock::time_point deadline = due ? now : time_of_tick(s, until);
+    if (s.decoder.pending())
+      deadline = due ? s.last_byte + esc_wait : std::min(deadline, s.last_byte + esc_wait);
     pollfd fds[2] = {{s.in_fd, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
     int n = ::poll(fds, 2, poll_ms(deadline - now));
-    if (n > 0 && fds[0].revents) read_input(s);
+    if (n > 0 && fds[0].revents) {
+      read_input(s);
+      --reads_left;
+    } else if ((due || n == 0) && !s.decoder.pending() && ticks() >= until) {
+      return std::nullopt;  // the time is up and the terminal holds nothing more
+    }
     if (s.lost) begin_walk_out(s);
   }
 }
@@ -289,10 +327,20 @@ kit::Ticks TerminalPlatform::ticks() {
 }
 
 std::tm TerminalPlatform::local_time() {
-  std::time_t now = std::time(nullptr);
+  // The precise clock, as next_second_tick() reckons with it (time() may lag the second by a jiffy).
+  std::time_t now = std::chrono::system_clock::to_time_t(
+      std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
   std::tm t{};
   localtime_r(&now, &t);
   return t;
+}
+
+kit::Ticks TerminalPlatform::next_second_tick() {
+  const auto wall = std::chrono::system_clock::now();
+  const auto steady = Clock::now();
+  const auto to_next = std::chrono::floor<std::chrono::seconds>(wall) + std::chrono::seconds(1) - wall;
+  const duration<double> at = steady + to_next - s_->epoch;
+  return static_cast<kit::Ticks>(std::ceil(at.count() * kit::ticks_per_second));
 }
 
 void TerminalPlatform::tone(unsigned divisor, kit::Ticks until) {
@@ -301,7 +349,7 @@ void TerminalPlatform::tone(unsigned divisor, kit::Ticks until) {
   Clock::time_point end = time_of_tick(s, until);
   auto length = duration_cast<microseconds>(end - Clock::now());
   if (length <= microseconds::zero()) return;
-  s.player.play(divisor, length);
+  if (s.sound) s.player.play(divisor, length);
   pause_until(s, end);
 }
 
@@ -311,6 +359,8 @@ void TerminalPlatform::set_numlock(bool on) {
 
 void TerminalPlatform::write_stdout(std::string_view text) {
   State& s = *s_;
+  for (char c : text)
+    if (c != '\a') s.line_open = c != '\n';
   if (!s.stdout_is_screen) {
     write_all(STDOUT_FILENO, text);
     return;

@@ -30,16 +30,18 @@ class TerminalPlatform final : public kit::Platform {
   TerminalPlatform(const TerminalPlatform&) = delete;
   TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
-  bool monochrome() const override;
+  bool monochrome() const override;  // also with NO_COLOR set to a non-empty value
   void present(const kit::Screen& screen) override;
   void frame_pause() override;  // about 15 ms
   std::optional<kit::Key> wait_key(kit::Ticks until) override;
   kit::Ticks ticks() override;
   std::tm local_time() override;
-  void tone(unsigned divisor, kit::Ticks until) override;
-  void set_numlock(bool on) override;  // the Linux console only
+  kit::Ticks next_second_tick() override;
+  void tone(unsigned divisor, kit::Ticks until) override;  // silent with TARIVON_SOUND=off
+  void set_numlock(bool on) override;                      // the Linux console only
   // With standard output on this terminal, text is held and written once the terminal is given back,
   // while a bell (0x07) sounds at once. Redirected, everything is written at once, bells as bytes.
+  // Either way a line end follows at the end when the last text lacks one.
   void write_stdout(std::string_view text) override;
 
   int ending_signal() const;   // the signal that asked the program to end, or 0

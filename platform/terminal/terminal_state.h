@@ -43,7 +43,10 @@ struct TerminalPlatform::State {
   int walk_out_escs = 0;
 
   TonePlayer player;
-  std::string held;  // messages for standard output once the terminal is back
+  bool sound = true;       // false: tones keep their time in silence (TARIVON_SOUND=off)
+  bool no_colour = false;  // NO_COLOR: the monochrome mapping whatever the terminal can show
+  std::string held;        // messages for standard output once the terminal is back
+  bool line_open = false;  // the last text for standard output did not end its line
 
   bool walking_out() const { return lost || ending != 0; }
 };

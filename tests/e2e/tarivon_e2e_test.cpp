@@ -2,12 +2,19 @@
 // line and the exit, read back from a terminal emulator with their colours.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/vterm_screen.h"
@@ -68,11 +75,21 @@ struct TarivonRun {
   VtermScreen vt{25, 80};
   std::unique_ptr<PtySession> pty;
 
-  explicit TarivonRun(const std::filesystem::path& dir) {
+  // `adjust` changes the options: other arguments, more of the environment.
+  explicit TarivonRun(const std::filesystem::path& dir, const std::function<void(PtyOptions&)>& adjust = {}) {
     PtyOptions o;
     o.argv = {TARIVON_PATH};
-    o.env = {"TERM=xterm-256color", "PATH=/nonexistent", "LINES", "COLUMNS", "LANG", "LC_ALL", "LC_CTYPE"};
+    o.env = {"TERM=xterm-256color",
+             "PATH=/nonexistent",
+             "LINES",
+             "COLUMNS",
+             "LANG",
+             "LC_ALL",
+             "LC_CTYPE",
+             "NO_COLOR",
+             "TARIVON_SOUND"};
     o.cwd = dir.string();
+    if (adjust) adjust(o);
     pty = std::make_unique<PtySession>(o);
     pty->on_output = [this](std::string_view bytes) { vt.feed(bytes); };
   }
@@ -142,6 +159,84 @@ TEST(TarivonE2E, LookupsNoticeComputeLineAndExit) {
   EXPECT_FALSE(r.vt.alt_screen());
 }
 
+// Keys typed while the program is busy (an animation, a tone, a search) reach the terminal before a
+// timed wait begins: the wait discards them and keeps its window up for its time. Each key goes in a
+// write of its own, a few milliseconds after the one before.
+TEST(TarivonE2E, KeysTypedBeforeATimedWaitAreDiscarded) {
+  TempDir dir;
+  write_fixture(dir);
+  // A million records in front of 708's one, so that a search for a prefix it lacks takes tens of
+  // milliseconds: the key typed after its Enter surely comes while the program is busy.
+  std::string filler;
+  const std::string one = record("FILLER", "999", 'C');
+  filler.reserve(one.size() * 1000000);
+  for (int i = 0; i < 1000000; ++i) filler += one;
+  dir.write("AC708.TVF", filler + record("ORVELLE", "566", 'C'));
+  TarivonRun r(dir.path());
+
+  // Two quick presses at the splash: the first ends it, the second comes while the database window
+  // explodes and must not close it.
+  ASSERT_TRUE(r.row_has(18, "Veltrania")) << r.vt.text();
+  r.pty->send(" ");
+  std::this_thread::sleep_for(5ms);
+  r.pty->send(" ");
+  r.pty->drain_for(1000ms);
+  EXPECT_NE(r.vt.row_text(2).find("Current Databases"), std::string::npos) << r.vt.text();
+  r.pty->send(" ");
+  ASSERT_TRUE(r.row_has(3, "Enter Prefix:")) << r.vt.text();
+
+  struct Case {
+    const char* name;
+    std::string_view key;  // typed 5 ms after the Enter of a prefix that is not found
+  };
+  for (const Case& c : {Case{"a space", " "}, Case{"F2", "\x1bOQ"}}) {
+    SCOPED_TRACE(c.name);
+    r.pty->send("677\r");
+    std::this_thread::sleep_for(5ms);
+    r.pty->send(c.key);
+    r.pty->drain_for(1000ms);
+    EXPECT_NE(r.vt.row_text(3).find("Prefix not found!"), std::string::npos) << r.vt.text();
+    EXPECT_EQ(r.vt.row_text(2).find("┤ Compute ├"), std::string::npos) << r.vt.text();
+    r.pty->send(" ");  // a key typed during the wait still ends it
+    ASSERT_TRUE(r.row_lacks(3, "Prefix not found!")) << r.vt.text();
+    ASSERT_TRUE(r.row_has(3, "Enter Prefix:")) << r.vt.text();
+  }
+
+  r.pty->send("\x1b");
+  const std::optional<ExitStatus> status = r.pty->wait_exit(patience);
+  ASSERT_TRUE(status) << r.vt.text();
+  EXPECT_EQ(*status, (ExitStatus{true, 0, 0}));
+}
+
+// The clock at the prompt: each second shown as it begins (within a tick or so, the program waking
+// for it alone), none skipped, none shown early.
+TEST(TarivonE2E, ClockShowsEachSecondAsItBegins) {
+  TempDir dir;
+  write_fixture(dir);
+  TarivonRun r(dir.path());
+  r.to_prompt();
+  auto shown = [&] { return r.vt.row_text(0).substr(52, 8); };
+  std::string last = shown();
+  std::vector<long long> seconds_shown;  // since the epoch
+  for (int change = 0; change < 4; ++change) {
+    ASSERT_TRUE(r.pty->wait_until([&] { return shown() != last; }, 1500ms)) << "no change after " << last;
+    const auto seen = std::chrono::system_clock::now().time_since_epoch();
+    last = shown();
+    const long long second = std::chrono::duration_cast<std::chrono::seconds>(seen).count();
+    const auto into_it = seen - std::chrono::seconds(second);
+    std::time_t as_time = static_cast<std::time_t>(second);
+    std::tm local{};
+    localtime_r(&as_time, &local);
+    char expected[16];
+    std::strftime(expected, sizeof expected, "%H:%M:%S", &local);
+    EXPECT_EQ(last, expected);
+    EXPECT_LT(into_it, 400ms) << last << " shown late";
+    seconds_shown.push_back(second);
+  }
+  for (std::size_t i = 1; i < seconds_shown.size(); ++i)
+    EXPECT_EQ(seconds_shown[i], seconds_shown[i - 1] + 1);
+}
+
 TEST(TarivonE2E, MissingConfigurationSaysSoAndExits1) {
   TempDir dir;
   TarivonRun r(dir.path());
@@ -166,6 +261,89 @@ TEST(TarivonE2E, StartsOnTheSampleData) {
   const std::optional<ExitStatus> status = r.pty->wait_exit(patience);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, (ExitStatus{true, 0, 0}));
+}
+
+// --help and --version answer on standard output and exit 0 before any terminal is taken, also among
+// the program's switches; a write that fails is an exit of 1.
+TEST(TarivonE2E, HelpAndVersionPrintAndExit0) {
+  struct Case {
+    std::string args;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"--help", {"Usage: tarivon [-m] [-b] [-c]", "TARIVON.CFG", "PATH", "Exit status: 0"}},
+      {"-m --help", {"Usage: tarivon"}},
+      {"--version", {"tarivon 1."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    FILE* pipe = popen((std::string("'") + TARIVON_PATH + "' " + c.args + " </dev/null 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (const std::string& text : c.shown) EXPECT_NE(out.find(text), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << "terminal control in " << out;
+  }
+  EXPECT_NE(std::system((std::string("'") + TARIVON_PATH + "' --version >/dev/full 2>/dev/null").c_str()), 0);
+}
+
+// NO_COLOR set to something turns on the monochrome mapping as -m does; set empty it does nothing.
+TEST(TarivonE2E, NoColorIsMonochromeAsTheSwitchIs) {
+  TempDir dir;
+  write_fixture(dir);
+  auto status_bar = [&](std::vector<std::string> args, std::string env) {
+    TarivonRun r(dir.path(), [&](PtyOptions& o) {
+      o.argv.insert(o.argv.end(), args.begin(), args.end());
+      if (!env.empty()) o.env.push_back(env);
+    });
+    EXPECT_TRUE(r.row_has(18, "Veltrania")) << r.vt.text();
+    r.pty->send(" ");
+    EXPECT_TRUE(r.row_has(2, "Current Databases")) << r.vt.text();
+    const CellView cell = r.vt.cell(0, 1);
+    r.pty->kill(SIGTERM);
+    r.pty->wait_exit(patience);
+    return cell;
+  };
+  const CellView colour = status_bar({}, "");
+  const CellView mono = status_bar({"-m"}, "");
+  EXPECT_EQ(colour.bg, cyan);
+  EXPECT_NE(mono.bg, cyan);
+  for (const char* env : {"NO_COLOR=1", "NO_COLOR=yes"}) {
+    const CellView cell = status_bar({}, env);
+    EXPECT_EQ(cell.bg, mono.bg) << env;
+    EXPECT_EQ(cell.fg, mono.fg) << env;
+    EXPECT_EQ(cell.reverse, mono.reverse) << env;
+  }
+  EXPECT_EQ(status_bar({}, "NO_COLOR=").bg, cyan);
+}
+
+// Ctrl-Z stops tarivon as any program: a job-control shell sees it stopped by SIGTSTP with the
+// terminal given back, and `fg` continues it with the screen drawn again, ready for keys.
+TEST(TarivonE2E, CtrlZSuspendsAndFgRedraws) {
+  TempDir dir;
+  write_fixture(dir);
+  TarivonRun r(dir.path(), [](PtyOptions& o) {
+    o.argv = {"/bin/bash",
+              "--norc",
+              "--noprofile",
+              "-mc",
+              "\"$0\"; echo \"stopped with $?\"; fg; echo \"ended with $?\"",
+              TARIVON_PATH};
+  });
+  r.to_prompt();
+  r.pty->send("\x1a");
+  ASSERT_TRUE(r.pty->wait_for_text("stopped with 148", patience)) << r.vt.text();  // 128 + SIGTSTP
+  ASSERT_TRUE(r.row_has(3, "Enter Prefix:")) << r.vt.text();
+  EXPECT_TRUE(r.vt.alt_screen());
+  r.pty->send("344\r");
+  ASSERT_TRUE(r.row_has(11, "City: KESTREL PARK")) << r.vt.text();
+  r.pty->send("\x1b");
+  EXPECT_TRUE(r.pty->wait_for_text("ended with 0", patience)) << r.vt.text();
+  EXPECT_FALSE(r.vt.alt_screen());
 }
 
 }  // namespace

@@ -150,6 +150,8 @@ TEST(TerminalE2E, LoneEscEndsTheRunAndGivesTheTerminalBack) {
   EXPECT_FALSE(r.vt.alt_screen());
   EXPECT_TRUE(r.vt.cursor_visible());
   EXPECT_NE(r.vt.text().find("Could not find it!"), std::string::npos) << r.vt.text();
+  // The message lacks a line end: one follows, so that the shell's next output starts a line.
+  EXPECT_NE(out.find("Could not find it!\r\nstatus=1"), std::string::npos) << out;
   // Keypad and cursor keys back in normal mode after the application mode the demo set.
   EXPECT_GT(out.rfind("\x1b[?1l"), out.rfind("\x1b[?1h"));
   EXPECT_GT(out.rfind("\x1b>"), out.rfind("\x1b="));
@@ -326,10 +328,16 @@ TEST(TerminalE2E, FramesPauseAbout15MsAndSilentTonesKeepTheirTime) {
   long frames = timed_ms(r, "Frames: 20");
   EXPECT_GE(frames, 20 * 15);
   EXPECT_LE(frames, 20 * 15 + 200);
-  r.pty->send("T");  // 18 tones of one tick each: one tick apart once the first has met the clock
-  long tones = timed_ms(r, "Tones: 18");
-  EXPECT_GE(tones, 17 * 1000 / 18.2);
-  EXPECT_LE(tones, 18 * 1000 / 18.2 + 150);
+  // 18 tones of one tick each: one tick apart once the first has met the clock; silenced by the
+  // environment, they keep their time.
+  DemoRun silenced = DemoRun::in_shell("TARIVON_SOUND=off exec \"$DEMO\"");
+  ASSERT_TRUE(silenced.ready());
+  for (DemoRun* run : {&r, &silenced}) {
+    run->pty->send("T");
+    long tones = timed_ms(*run, "Tones: 18");
+    EXPECT_GE(tones, 17 * 1000 / 18.2);
+    EXPECT_LE(tones, 18 * 1000 / 18.2 + 150);
+  }
 }
 
 TEST(TerminalE2E, IdleClockCostsFewBytes) {

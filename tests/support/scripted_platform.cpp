@@ -119,6 +119,12 @@ std::tm ScriptedPlatform::local_time() {
   return t;
 }
 
+kit::Ticks ScriptedPlatform::next_second_tick() {
+  if (!clock_moves) return now + 1;
+  const long long next_second = static_cast<long long>(now) * 65536 / 1193182 + 1;
+  return static_cast<kit::Ticks>((next_second * 1193182 + 65535) / 65536);
+}
+
 void ScriptedPlatform::tone(unsigned divisor, kit::Ticks until) {
   tones.push_back({divisor, until > now ? until - now : 0});
   if (until > now) now = until;

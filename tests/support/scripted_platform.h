@@ -67,6 +67,7 @@ class ScriptedPlatform : public kit::Platform {
   std::optional<kit::Key> wait_key(kit::Ticks until) override;
   kit::Ticks ticks() override { return now; }
   std::tm local_time() override;
+  kit::Ticks next_second_tick() override;
   void tone(unsigned divisor, kit::Ticks until) override;
   void set_numlock(bool on) override { numlock.push_back(on); }
   void write_stdout(std::string_view text) override { output += text; }
