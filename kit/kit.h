@@ -18,7 +18,9 @@
 
 namespace kit {
 
-using Handle = std::uint16_t;  // windows count up from 1; 0 is no window
+// Handed out counting up from 1; after 65535 the count starts again at 1, passing over the
+// handles of windows still held, so a handle names one window for as long as it exists. 0 is none.
+using Handle = std::uint16_t;
 
 struct Window;      // window.h
 struct FieldGroup;  // fields.h
@@ -49,7 +51,7 @@ struct Kit {
   std::size_t memory_used = 0;
 
   std::vector<std::unique_ptr<Window>> windows;  // bottom first; the last shown one is active
-  Handle next_handle = 1;
+  Handle next_handle = 1;  // the first handle the next open tries
 
   std::deque<Key> queue;  // keys pushed by the program, read before the keyboard
   std::function<void()> idle;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace kit {
 
@@ -30,6 +31,17 @@ void remove_from_stack(Kit& kit, Window* w) {
   auto it = std::find_if(kit.windows.begin(), kit.windows.end(), [w](const auto& p) { return p.get() == w; });
   release(kit, w->bytes);
   kit.windows.erase(it);
+}
+
+// The handle for a new window: the one after the last handed out, from 65535 back to 1, passing
+// over every handle a window still has (shown or hidden). 0 when all 65535 are taken.
+Handle take_free_handle(Kit& kit) {
+  for (int tries = 0; tries < std::numeric_limits<Handle>::max(); ++tries) {
+    const Handle h = kit.next_handle;
+    kit.next_handle = h == std::numeric_limits<Handle>::max() ? 1 : static_cast<Handle>(h + 1);
+    if (!find_window(kit, h)) return h;
+  }
+  return 0;
 }
 
 void move_to_top(Kit& kit, Window* w) {
@@ -166,15 +178,17 @@ Handle open_window(Kit& kit, int top, int left, int bottom, int right, int style
     report(kit, err_coordinates);
     return 0;
   }
-  if (kit.next_handle == 0) {  // all 65535 handles spent: 0 must keep meaning "no window"
+  const std::size_t bytes = window_bytes(bottom - top + 1, right - left + 1);
+  if (!reserve(kit, bytes)) return 0;
+  const Handle handle = take_free_handle(kit);
+  if (handle == 0) {  // 65535 windows held: 0 must keep meaning "no window"
+    release(kit, bytes);
     report(kit, err_memory);
     return 0;
   }
-  const std::size_t bytes = window_bytes(bottom - top + 1, right - left + 1);
-  if (!reserve(kit, bytes)) return 0;
 
   auto w = std::make_unique<Window>();
-  w->handle = kit.next_handle++;
+  w->handle = handle;
   w->outer = {top, left, bottom, right};
   w->style = style;
   w->border_attr = map_attr(kit, border_attr);

@@ -37,6 +37,60 @@ TEST_F(TarivonTest, TwoFindsGoLeftAndRight) {
   EXPECT_EQ(test::row_text(s, 7, 58, 12), "┤ A.C. 815 ├");
 }
 
+// Scripts `lookups` lookups of one prefix and keeps only the screens and the right-hand window seen at
+// a marker after each of the first two and the last, so that a long session stays small.
+struct LongSessionPlatform : test::ScriptedPlatform {
+  analyzer::Tarivon* program = nullptr;
+  std::vector<kit::Screen> at_markers;
+  std::vector<kit::Handle> right_at_markers;
+  LongSessionPlatform(std::string_view prefix, int lookups) {
+    at_next_wait().key(' ').at_next_wait().key(' ');
+    for (int i = 0; i < lookups; ++i) {
+      type(prefix).key(kit::keys::enter);
+      if (i < 2 || i == lookups - 1) key(marker);
+    }
+    key(esc);
+  }
+  std::optional<kit::Key> wait_key(kit::Ticks until) override {
+    std::optional<kit::Key> k = ScriptedPlatform::wait_key(until);
+    if (k == marker) {
+      at_markers.push_back(last_frame);
+      right_at_markers.push_back(kit::window_at(program->kit, 7, 55));
+    }
+    return k;
+  }
+  int run() {
+    analyzer::Tarivon t(*this);
+    program = &t;
+    const std::vector<std::string_view> args = {"tarivon"};
+    return analyzer::run_tarivon(t, args);
+  }
+};
+
+TEST_F(TarivonTest, LongSessionOfLookupsEndsNormally) {
+  // Every lookup of 455 explodes two result windows, each with its frames: the opens of one lookup,
+  // measured from the handles the kit gives, and enough lookups to use every handle once and then
+  // 20,000 more. (100,000 lookups take 4 s here, two minutes under the sanitizers.)
+  LongSessionPlatform measure("455", 2);
+  ASSERT_EQ(measure.run(), 0);
+  const int opens_per_lookup = measure.right_at_markers[1] - measure.right_at_markers[0];
+  ASSERT_GE(opens_per_lookup, 2);
+  const int lookups = (65535 + 20000) / opens_per_lookup;
+
+  LongSessionPlatform session("455", lookups);
+  EXPECT_EQ(session.run(), 0);
+  EXPECT_EQ(session.output, "");
+  EXPECT_EQ(session.keys_left(), 0u);
+  EXPECT_FALSE(session.script_exhausted);
+  // The last lookup showed what the first did, the clock on the title bar aside.
+  ASSERT_EQ(session.at_markers.size(), 3u);
+  const auto below_title = [](const kit::Screen& s) {
+    return std::vector<kit::Cell>(s.cells.begin() + kit::Screen::cols, s.cells.end());
+  };
+  EXPECT_TRUE(below_title(session.at_markers[2]) == below_title(session.at_markers[0]));
+  EXPECT_EQ(test::row_text(session.at_markers[2], 7, 58, 12), "┤ A.C. 815 ├");
+}
+
 TEST_F(TarivonTest, ThreeFindsPut708Left312Right815CentreOnTop) {
   p.skip_start().enter_prefix("566").key(marker);
   run();
