@@ -67,8 +67,8 @@ std::string database_line(const AreaSlot& slot) {
 }
 
 void show_databases(Tarivon& t) {
-  if (explode_window(t, 2, 25, 8, 55, window_style, window_attr, window_attr) == 0)
-    window_failure(t, exit_fatal);
+  // Without memory for its record the window is left out: nothing to show, nothing to wait for.
+  if (explode_window(t, 2, 25, 8, 55, window_style, window_attr, window_attr) == 0) return;
   kit::set_title(t.kit, "\xB4 Current Databases \xC3", kit::title_centre, window_attr);
   kit::add_shadow(t.kit, shadow_attr);
   kit::hide_cursor(t.kit);

@@ -143,6 +143,25 @@ TEST_F(TarivonTest, NoticeClosesAfter91TicksWithoutKey) {
   EXPECT_EQ(test::row_text(p.at_marker(), 3, 59, 3), "░░░");  // gone
 }
 
+TEST_F(TarivonTest, NoticeWithoutMemoryIsLeftOutAndOnlyAResultWindowEndsTheRun) {
+  // From the first prompt on, the record of an exploding window no longer fits.
+  p.on_key = [this](kit::Key k) {
+    if (k == marker) state().kit.memory_limit = state().kit.memory_used + analyzer::explode_record_bytes - 1;
+  };
+  p.skip_start().key(marker).enter_prefix("677").key(marker).enter_prefix("344").key(esc);
+  const int code = run();
+  // Not found: no notice, no tone, no wait; the prompt is back as it was.
+  EXPECT_EQ(p.at_marker(1).cells, p.at_marker(0).cells);
+  EXPECT_EQ(p.at_marker(1).cursor_col, 46);
+  EXPECT_TRUE(p.at_marker(1).cursor_visible);
+  EXPECT_EQ(p.marker_seen(1).at, p.marker_seen(0).at);
+  EXPECT_EQ(p.tone_divisors(), (std::vector<unsigned>{500, 500, 400, 300}));  // the database window's
+  // Found: the result window cannot be had, and that still ends the run.
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(p.output, "\nMemory allocation error\n");
+  EXPECT_EQ(p.keys_left(), 1u);
+}
+
 TEST_F(TarivonTest, NotFoundAfterOneFindKeepsCentreWindow) {
   p.skip_start().enter_prefix("344").enter_prefix("677").in_wait(marker);
   run();
