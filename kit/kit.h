@@ -22,8 +22,10 @@ namespace kit {
 // handles of windows still held, so a handle names one window for as long as it exists. 0 is none.
 using Handle = std::uint16_t;
 
+namespace detail {  // the kit's own: programs never see inside them
 struct Window;      // window.h
 struct FieldGroup;  // fields.h
+}  // namespace detail
 
 struct HotKey {
   Key key = 0;
@@ -50,13 +52,13 @@ struct Kit {
   std::size_t memory_limit = std::numeric_limits<std::size_t>::max();
   std::size_t memory_used = 0;
 
-  std::vector<std::unique_ptr<Window>> windows;  // bottom first; the last shown one is active
+  std::vector<std::unique_ptr<detail::Window>> windows;  // bottom first; the last shown one is active
   Handle next_handle = 1;  // the first handle the next open tries
 
   std::deque<Key> queue;  // keys pushed by the program, read before the keyboard
   std::function<void()> idle;
   std::vector<HotKey> hot_keys;
-  std::unique_ptr<FieldGroup> fields;  // the group being defined or run, on the active window
+  std::unique_ptr<detail::FieldGroup> fields;  // the group being defined or run, on the active window
 };
 
 // ---- memory accounting -------------------------------------------------------------------

@@ -6,6 +6,8 @@
 
 namespace kit {
 
+using namespace detail;
+
 namespace {
 
 // Direct screen writes land on the background and show at once, over any window; the next

@@ -7,6 +7,8 @@
 
 namespace kit {
 
+using namespace detail;
+
 namespace {
 
 // Corner and edge characters in CP437: top-left, horizontal, top-right, vertical, bottom-left, bottom-right.
@@ -50,6 +52,8 @@ void move_to_top(Kit& kit, Window* w) {
 }
 
 }  // namespace
+
+namespace detail {
 
 Rect unite(const Rect& a, const Rect& b) {
   if (a.empty()) return b;
@@ -165,6 +169,8 @@ void draw_border(Window& w) {
   w.cell(o.bottom, o.left) = {b.bl, w.border_attr};
   w.cell(o.bottom, o.right) = {b.br, w.border_attr};
 }
+
+}  // namespace detail
 
 Handle open_window(Kit& kit, int top, int left, int bottom, int right, int style, std::uint8_t border_attr,
                    std::uint8_t window_attr) {
