@@ -23,6 +23,7 @@ constexpr std::array<BoxChars, 6> box_styles = {{
     {0xD5, 0xCD, 0xB8, 0xB3, 0xD4, 0xBE},  // 4: double horizontal, single vertical
     {0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB},  // 5: solid blocks
 }};
+static_assert(box_styles.size() == box_solid + 1);
 
 // Sets the kit's error code to the outcome and gives it.
 int report(Kit& kit, int code) {
