@@ -53,7 +53,7 @@ struct Kit {
   std::size_t memory_used = 0;
 
   std::vector<std::unique_ptr<detail::Window>> windows;  // bottom first; the last shown one is active
-  Handle next_handle = 1;  // the first handle the next open tries
+  Handle next_handle = 1;                                // the first handle the next open tries
 
   std::deque<Key> queue;  // keys pushed by the program, read before the keyboard
   std::function<void()> idle;

@@ -34,7 +34,7 @@ class Platform : public test::ScriptedPlatform {
   };
   std::vector<Seen> seen;
   std::vector<kit::Screen> animation;
-  std::vector<kit::Ticks> tone_at;  // when each tone began
+  std::vector<kit::Ticks> tone_at;       // when each tone began
   std::function<void(kit::Key)> on_key;  // runs as each key is taken, to change the state at that moment
 
   std::optional<kit::Key> wait_key(kit::Ticks until) override {

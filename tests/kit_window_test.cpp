@@ -337,10 +337,10 @@ TEST_F(KitWindows, StyleZeroHasNoBorderAndOtherStylesTheirCorners) {
   EXPECT_EQ(screen_text(kit.screen, {1, 0, 2, 4}), "░abc░\n░d  ░\n");
   EXPECT_EQ(kit::set_title(kit, "t", kit::title_centre, 0x17), kit::err_box_type);
   const std::pair<int, std::string_view> styles[] = {{kit::box_single, "┌─┐"},
-                                                      {kit::box_double_vertical, "╓─╖"},
-                                                      {kit::box_double, "╔═╗"},
-                                                      {kit::box_double_horizontal, "╒═╕"},
-                                                      {kit::box_solid, "███"}};
+                                                     {kit::box_double_vertical, "╓─╖"},
+                                                     {kit::box_double, "╔═╗"},
+                                                     {kit::box_double_horizontal, "╒═╕"},
+                                                     {kit::box_solid, "███"}};
   for (const auto& [style, top] : styles) {
     kit::open_window(kit, 10, 10, 12, 12, style, 0x17, 0x17);
     EXPECT_EQ(test::row_text(kit.screen, 10, 10, 3), top) << "style " << style;
