@@ -21,7 +21,7 @@ kit::Handle compute_window_shown(Tarivon& t) {
   return kit::window_at(t.kit, 2, 2);
 }
 kit::Handle prefix_window(Tarivon& t) {
-  return kit::window_at(t.kit, 2, 29);
+  return kit::window_at(t.kit, prefix_window_rect.top, prefix_window_rect.left);
 }
 
 void compute_on(Tarivon& t) {

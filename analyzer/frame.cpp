@@ -28,12 +28,13 @@ int leading_number(std::string_view text) {
 }
 
 void open_prefix_window(Tarivon& t) {
-  if (const kit::Handle h = kit::window_at(t.kit, 2, 29)) {
+  constexpr WindowRect r = prefix_window_rect;
+  if (const kit::Handle h = kit::window_at(t.kit, r.top, r.left)) {
     kit::activate(t.kit, h);
     return;
   }
   // Without this window there is no prompt to run: the same end as any window that cannot open.
-  if (kit::open_window(t.kit, 2, 29, 4, 51, window_style, window_attr, window_attr) == 0)
+  if (kit::open_window(t.kit, r.top, r.left, r.bottom, r.right, window_style, window_attr, window_attr) == 0)
     window_failure(t, exit_fatal);
   kit::set_title(t.kit, "\xB4 PREFIX ENTRY \xC3", kit::title_centre, window_attr);
   kit::add_shadow(t.kit, shadow_attr);

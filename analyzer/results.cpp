@@ -93,7 +93,11 @@ void draw_cost_table(Tarivon& t) {
 void show_prefix_not_found(Tarivon& t) {
   kit::hide_cursor(t.kit);
   const kit::Handle notice = explode_window(t, 2, 57, 5, 77, window_style, notice_attr, notice_attr);
-  if (notice == 0) window_failure(t, exit_fatal);
+  if (notice == 0) {
+    // No memory for its record: the notice is left out and the prompt comes back at once.
+    kit::show_cursor(t.kit);
+    return;
+  }
   kit::add_shadow(t.kit, shadow_attr);
   kit::print_window(t.kit, 0, 1, notice_attr, "Prefix not found!");
   kit::print_window(t.kit, 1, 1, notice_attr, "Any key to return.");

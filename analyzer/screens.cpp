@@ -47,7 +47,7 @@ void draw_main_screen(Tarivon& t) {
   kit::fill_rect(t.kit, 0, 0, 24, 79, light_shade, 0x0F);
   kit::fill_rect(t.kit, 0, 0, 0, 79, ' ', bar_attr);
   kit::fill_rect(t.kit, 24, 0, 24, 79, ' ', bar_attr);
-  kit::print_at(t.kit, 0, 62, bar_attr, kit::date_string(t.kit, 0));
+  kit::print_at(t.kit, 0, 62, bar_attr, kit::date_string(t.kit, kit::date_long));
   kit::print_at(t.kit, 0, 1, bar_attr, "TARIVON --[Veltrania Phone Call Cost Analyzer]--");
   kit::print_at(t.kit, 24, 1, bar_attr, notice_line);
   kit::print_at(t.kit, 24, 56, key_attr, "F2");
@@ -58,7 +58,7 @@ void draw_main_screen(Tarivon& t) {
 }
 
 void show_clock(Tarivon& t) {
-  kit::print_at(t.kit, 0, 52, bar_attr, kit::time_string(t.kit, 1));
+  kit::print_at(t.kit, 0, 52, bar_attr, kit::time_string(t.kit, kit::time_hh_mm_ss));
 }
 
 std::string database_line(const AreaSlot& slot) {
@@ -67,8 +67,8 @@ std::string database_line(const AreaSlot& slot) {
 }
 
 void show_databases(Tarivon& t) {
-  if (explode_window(t, 2, 25, 8, 55, window_style, window_attr, window_attr) == 0)
-    window_failure(t, exit_fatal);
+  // Without memory for its record the window is left out: nothing to show, nothing to wait for.
+  if (explode_window(t, 2, 25, 8, 55, window_style, window_attr, window_attr) == 0) return;
   kit::set_title(t.kit, "\xB4 Current Databases \xC3", kit::title_centre, window_attr);
   kit::add_shadow(t.kit, shadow_attr);
   kit::hide_cursor(t.kit);

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       [](std::string_view text) { return leading_number(std::string(text)) >= 200 ? 0 : 1; }, 0);
   kit::define_field(kit, 1, 1, minutes, "##", kit::Conversion::numeric, kit::StartMode::keep, nullptr, 0);
   const kit::Screen before = kit.screen;
-  const kit::Rect outer = kit::find_window(kit, form)->outer;
+  const kit::detail::Rect outer = kit::detail::find_window(kit, form)->outer;
 
   const int result = kit::run_fields(kit);
   check(result == kit::err_none || result == kit::err_escape || result == kit::err_not_found,
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(prefix.size() == 3 && minutes.size() == 2, "a field's text has another length than its mask");
     for (char c : prefix) check(is_digit(c) || c == ' ', "the '#' field holds other than digits");
     check(leading_number(prefix) >= 200, "the form completed with a field its check refuses");
-    check(kit::right_align_number(minutes) == minutes, "the numeric field is not right-aligned");
+    check(kit::detail::right_align_number(minutes) == minutes, "the numeric field is not right-aligned");
     const std::size_t first = minutes.find_first_not_of(' ');
     check(first != std::string::npos, "the numeric field is blank");
     for (std::size_t i = first; i < minutes.size(); ++i)

@@ -8,6 +8,8 @@
 
 namespace kit {
 
+using namespace detail;
+
 namespace {
 
 bool is_digit(char c) {
@@ -154,6 +156,8 @@ struct Editor {
 
 }  // namespace
 
+namespace detail {
+
 std::string right_align_number(std::string_view text) {
   const std::size_t width = text.size();
   const std::size_t first = text.find_first_not_of(' ');
@@ -178,6 +182,8 @@ bool mask_accepts(char m, char c) {
   if (static_cast<unsigned char>(c) < 0x20) return false;
   return mask_holds(m, c);
 }
+
+}  // namespace detail
 
 int begin_fields(Kit& kit, std::uint8_t idle_attr, std::uint8_t edit_attr) {
   Window* w = active(kit);

@@ -1,4 +1,5 @@
-// A field group: the masked data-entry fields attached to one window, and what run_fields edits.
+// Internal to the kit: a field group, the masked data-entry fields attached to one window, and
+// what run_fields edits. Programs define fields with define_field only.
 #pragma once
 
 #include <string>
@@ -6,7 +7,7 @@
 
 #include "kit/kit.h"
 
-namespace kit {
+namespace kit::detail {
 
 struct Field {
   int row = 0, col = 0;         // interior position of the first character
@@ -33,4 +34,4 @@ std::string right_align_number(std::string_view text);
 // Does mask character `m` take the typed character `c`? A blank is taken everywhere.
 bool mask_accepts(char m, char c);
 
-}  // namespace kit
+}  // namespace kit::detail

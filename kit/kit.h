@@ -18,10 +18,14 @@
 
 namespace kit {
 
-using Handle = std::uint16_t;  // windows count up from 1; 0 is no window
+// Handed out counting up from 1; after 65535 the count starts again at 1, passing over the
+// handles of windows still held, so a handle names one window for as long as it exists. 0 is none.
+using Handle = std::uint16_t;
 
+namespace detail {  // the kit's own: programs never see inside them
 struct Window;      // window.h
 struct FieldGroup;  // fields.h
+}  // namespace detail
 
 struct HotKey {
   Key key = 0;
@@ -48,8 +52,8 @@ struct Kit {
   std::size_t memory_limit = std::numeric_limits<std::size_t>::max();
   std::size_t memory_used = 0;
 
-  std::vector<std::unique_ptr<Window>> windows;  // bottom first; the last shown one is active
-  Handle next_handle = 1;
+  std::vector<std::unique_ptr<detail::Window>> windows;  // bottom first; the last shown one is active
+  Handle next_handle = 1;                                // the first handle the next open tries
 
   std::deque<Key> queue;  // keys pushed by the program, read before the keyboard
   std::function<void()> idle;
@@ -60,7 +64,7 @@ struct Kit {
   bool in_idle = false;
   IdleClock idle_clock = IdleClock::none;
   std::vector<HotKey> hot_keys;
-  std::unique_ptr<FieldGroup> fields;  // the group being defined or run, on the active window
+  std::unique_ptr<detail::FieldGroup> fields;  // the group being defined or run, on the active window
 };
 
 // ---- memory accounting -------------------------------------------------------------------
@@ -78,8 +82,12 @@ constexpr std::size_t hot_key_bytes = 32;
 std::string_view error_text(const Kit& kit);  // the text of the last error code
 
 // ---- screen ------------------------------------------------------------------------------
+// The options of set_screen_option.
+constexpr int option_cga_snow = 1;    // CGA snow avoidance: err_option, no display here is a CGA
+constexpr int option_monochrome = 3;  // the monochrome attribute mapping
+
 void init_screen(Kit& kit);                                // first call: startup screen, monochrome detection
-int set_screen_option(Kit& kit, int option);               // 1 CGA snow avoidance, 3 monochrome mapping
+int set_screen_option(Kit& kit, int option);               // option_cga_snow or option_monochrome
 std::uint8_t map_attr(const Kit& kit, std::uint8_t attr);  // the monochrome mapping when on
 std::uint8_t mono_attr(std::uint8_t attr);                 // the mapping itself
 
@@ -101,6 +109,14 @@ void present(Kit& kit);        // hand the screen to the platform
 void present_frame(Kit& kit);  // the same, then the platform's pause between animation frames
 
 // ---- windows -----------------------------------------------------------------------------
+// Border styles, by their characters in CP437 (top-left, edge, top-right; vertical edge).
+constexpr int box_none = 0;               // no border: the whole rectangle is interior
+constexpr int box_single = 1;             // ┌─┐ │
+constexpr int box_double_vertical = 2;    // ╓─╖ ║  single horizontal, double vertical lines
+constexpr int box_double = 3;             // ╔═╗ ║
+constexpr int box_double_horizontal = 4;  // ╒═╕ │  double horizontal, single vertical lines
+constexpr int box_solid = 5;              // ███ █
+
 constexpr int title_left = 0;
 constexpr int title_right = 1;
 constexpr int title_centre = 2;
@@ -147,8 +163,14 @@ int define_field(Kit& kit, int row, int col, std::string& text, std::string_view
 int run_fields(Kit& kit);  // 0 completed (texts copied back), 1 Esc (texts unchanged)
 
 // ---- time and sound ----------------------------------------------------------------------
-std::string date_string(Kit& kit, int form);  // form 0: "March 5, 1990"
-std::string time_string(Kit& kit, int form);  // form 1: "13:05:09"
+// The forms of date_string and time_string; any other gives "" and err_option.
+constexpr int date_long = 0;      // "March 5, 1990"
+constexpr int date_numeric = 1;   // "03/05/1990"
+constexpr int time_hh_mm = 0;     // "13:05"
+constexpr int time_hh_mm_ss = 1;  // "13:05:09"
+
+std::string date_string(Kit& kit, int form);
+std::string time_string(Kit& kit, int form);
 Ticks tick_count(Kit& kit);
 void tone(Kit& kit, unsigned divisor, Ticks duration);  // returns when the tick count reaches now + duration
 

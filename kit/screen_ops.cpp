@@ -6,6 +6,8 @@
 
 namespace kit {
 
+using namespace detail;
+
 namespace {
 
 // Direct screen writes land on the background and show at once, over any window; the next
@@ -29,9 +31,9 @@ void init_screen(Kit& kit) {
 
 int set_screen_option(Kit& kit, int option) {
   switch (option) {
-    case 1:  // snow avoidance exists only for a CGA, and no display here is one
+    case option_cga_snow:  // snow avoidance exists only for a CGA, and no display here is one
       return kit.error = err_option;
-    case 3:
+    case option_monochrome:
       kit.mono = true;
       return kit.error = err_none;
     default:

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace kit {
+
+using namespace detail;
 
 namespace {
 
@@ -20,6 +23,7 @@ constexpr std::array<BoxChars, 6> box_styles = {{
     {0xD5, 0xCD, 0xB8, 0xB3, 0xD4, 0xBE},  // 4: double horizontal, single vertical
     {0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB},  // 5: solid blocks
 }};
+static_assert(box_styles.size() == box_solid + 1);
 
 // Sets the kit's error code to the outcome and gives it.
 int report(Kit& kit, int code) {
@@ -32,12 +36,25 @@ void remove_from_stack(Kit& kit, Window* w) {
   kit.windows.erase(it);
 }
 
+// The handle for a new window: the one after the last handed out, from 65535 back to 1, passing
+// over every handle a window still has (shown or hidden). 0 when all 65535 are taken.
+Handle take_free_handle(Kit& kit) {
+  for (int tries = 0; tries < std::numeric_limits<Handle>::max(); ++tries) {
+    const Handle h = kit.next_handle;
+    kit.next_handle = h == std::numeric_limits<Handle>::max() ? 1 : static_cast<Handle>(h + 1);
+    if (!find_window(kit, h)) return h;
+  }
+  return 0;
+}
+
 void move_to_top(Kit& kit, Window* w) {
   auto it = std::find_if(kit.windows.begin(), kit.windows.end(), [w](const auto& p) { return p.get() == w; });
   std::rotate(it, it + 1, kit.windows.end());
 }
 
 }  // namespace
+
+namespace detail {
 
 Rect unite(const Rect& a, const Rect& b) {
   if (a.empty()) return b;
@@ -154,6 +171,8 @@ void draw_border(Window& w) {
   w.cell(o.bottom, o.right) = {b.br, w.border_attr};
 }
 
+}  // namespace detail
+
 Handle open_window(Kit& kit, int top, int left, int bottom, int right, int style, std::uint8_t border_attr,
                    std::uint8_t window_attr) {
   if (style < 0 || style >= static_cast<int>(box_styles.size())) {
@@ -166,15 +185,17 @@ Handle open_window(Kit& kit, int top, int left, int bottom, int right, int style
     report(kit, err_coordinates);
     return 0;
   }
-  if (kit.next_handle == 0) {  // all 65535 handles spent: 0 must keep meaning "no window"
+  const std::size_t bytes = window_bytes(bottom - top + 1, right - left + 1);
+  if (!reserve(kit, bytes)) return 0;
+  const Handle handle = take_free_handle(kit);
+  if (handle == 0) {  // 65535 windows held: 0 must keep meaning "no window"
+    release(kit, bytes);
     report(kit, err_memory);
     return 0;
   }
-  const std::size_t bytes = window_bytes(bottom - top + 1, right - left + 1);
-  if (!reserve(kit, bytes)) return 0;
 
   auto w = std::make_unique<Window>();
-  w->handle = kit.next_handle++;
+  w->handle = handle;
   w->outer = {top, left, bottom, right};
   w->style = style;
   w->border_attr = map_attr(kit, border_attr);

@@ -1,4 +1,5 @@
-// One window of the kit and the helpers the window, text and field code share.
+// Internal to the kit: one window and the helpers that the window, text and field code share.
+// Programs hold windows by their handles only.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,7 @@
 
 #include "kit/kit.h"
 
-namespace kit {
+namespace kit::detail {
 
 struct Rect {
   int top = 0, left = 0, bottom = -1, right = -1;  // inclusive; empty when bottom < top
@@ -65,4 +66,4 @@ void sync_cursor(Kit& kit);
 // Draw border style `style` around the image in the border attribute.
 void draw_border(Window& w);
 
-}  // namespace kit
+}  // namespace kit::detail

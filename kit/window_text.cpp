@@ -8,6 +8,8 @@
 
 namespace kit {
 
+using namespace detail;
+
 namespace {
 
 // Sets the kit's error code to the outcome and gives it.

@@ -1,6 +1,5 @@
 // Exploding opens and imploding closes: the frames, the tones, the record stack and the fatal exit.
 #include "analyzer/explode.h"
-#include "kit/window.h"
 #include "tests/analyzer_fixture.h"
 
 namespace tarivon_test {

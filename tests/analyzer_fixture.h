@@ -34,11 +34,13 @@ class Platform : public test::ScriptedPlatform {
   };
   std::vector<Seen> seen;
   std::vector<kit::Screen> animation;
-  std::vector<kit::Ticks> tone_at;  // when each tone began
+  std::vector<kit::Ticks> tone_at;       // when each tone began
+  std::function<void(kit::Key)> on_key;  // runs as each key is taken, to change the state at that moment
 
   std::optional<kit::Key> wait_key(kit::Ticks until) override {
     std::optional<kit::Key> k = ScriptedPlatform::wait_key(until);
     if (k) seen.push_back({*k, last_frame, now});
+    if (k && on_key) on_key(*k);
     return k;
   }
   void tone(unsigned divisor, kit::Ticks until) override {

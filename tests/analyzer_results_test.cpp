@@ -37,6 +37,60 @@ TEST_F(TarivonTest, TwoFindsGoLeftAndRight) {
   EXPECT_EQ(test::row_text(s, 7, 58, 12), "┤ A.C. 815 ├");
 }
 
+// Scripts `lookups` lookups of one prefix and keeps only the screens and the right-hand window seen at
+// a marker after each of the first two and the last, so that a long session stays small.
+struct LongSessionPlatform : test::ScriptedPlatform {
+  analyzer::Tarivon* program = nullptr;
+  std::vector<kit::Screen> at_markers;
+  std::vector<kit::Handle> right_at_markers;
+  LongSessionPlatform(std::string_view prefix, int lookups) {
+    at_next_wait().key(' ').at_next_wait().key(' ');
+    for (int i = 0; i < lookups; ++i) {
+      type(prefix).key(kit::keys::enter);
+      if (i < 2 || i == lookups - 1) key(marker);
+    }
+    key(esc);
+  }
+  std::optional<kit::Key> wait_key(kit::Ticks until) override {
+    std::optional<kit::Key> k = ScriptedPlatform::wait_key(until);
+    if (k == marker) {
+      at_markers.push_back(last_frame);
+      right_at_markers.push_back(kit::window_at(program->kit, 7, 55));
+    }
+    return k;
+  }
+  int run() {
+    analyzer::Tarivon t(*this);
+    program = &t;
+    const std::vector<std::string_view> args = {"tarivon"};
+    return analyzer::run_tarivon(t, args);
+  }
+};
+
+TEST_F(TarivonTest, LongSessionOfLookupsEndsNormally) {
+  // Every lookup of 455 explodes two result windows, each with its frames: the opens of one lookup,
+  // measured from the handles the kit gives, and enough lookups to use every handle once and then
+  // 20,000 more. (100,000 lookups take 4 s here, two minutes under the sanitizers.)
+  LongSessionPlatform measure("455", 2);
+  ASSERT_EQ(measure.run(), 0);
+  const int opens_per_lookup = measure.right_at_markers[1] - measure.right_at_markers[0];
+  ASSERT_GE(opens_per_lookup, 2);
+  const int lookups = (65535 + 20000) / opens_per_lookup;
+
+  LongSessionPlatform session("455", lookups);
+  EXPECT_EQ(session.run(), 0);
+  EXPECT_EQ(session.output, "");
+  EXPECT_EQ(session.keys_left(), 0u);
+  EXPECT_FALSE(session.script_exhausted);
+  // The last lookup showed what the first did, the clock on the title bar aside.
+  ASSERT_EQ(session.at_markers.size(), 3u);
+  const auto below_title = [](const kit::Screen& s) {
+    return std::vector<kit::Cell>(s.cells.begin() + kit::Screen::cols, s.cells.end());
+  };
+  EXPECT_TRUE(below_title(session.at_markers[2]) == below_title(session.at_markers[0]));
+  EXPECT_EQ(test::row_text(session.at_markers[2], 7, 58, 12), "┤ A.C. 815 ├");
+}
+
 TEST_F(TarivonTest, ThreeFindsPut708Left312Right815CentreOnTop) {
   p.skip_start().enter_prefix("566").key(marker);
   run();
@@ -87,6 +141,25 @@ TEST_F(TarivonTest, NoticeClosesAfter91TicksWithoutKey) {
   EXPECT_EQ(p.tone_at[4], enter);                             // the opening tone, 1 tick
   EXPECT_EQ(p.tone_at[5], enter + 1 + 91);                    // the closing tone once the wait ran out
   EXPECT_EQ(test::row_text(p.at_marker(), 3, 59, 3), "░░░");  // gone
+}
+
+TEST_F(TarivonTest, NoticeWithoutMemoryIsLeftOutAndOnlyAResultWindowEndsTheRun) {
+  // From the first prompt on, the record of an exploding window no longer fits.
+  p.on_key = [this](kit::Key k) {
+    if (k == marker) state().kit.memory_limit = state().kit.memory_used + analyzer::explode_record_bytes - 1;
+  };
+  p.skip_start().key(marker).enter_prefix("677").key(marker).enter_prefix("344").key(esc);
+  const int code = run();
+  // Not found: no notice, no tone, no wait; the prompt is back as it was.
+  EXPECT_EQ(p.at_marker(1).cells, p.at_marker(0).cells);
+  EXPECT_EQ(p.at_marker(1).cursor_col, 46);
+  EXPECT_TRUE(p.at_marker(1).cursor_visible);
+  EXPECT_EQ(p.marker_seen(1).at, p.marker_seen(0).at);
+  EXPECT_EQ(p.tone_divisors(), (std::vector<unsigned>{500, 500, 400, 300}));  // the database window's
+  // Found: the result window cannot be had, and that still ends the run.
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(p.output, "\nMemory allocation error\n");
+  EXPECT_EQ(p.keys_left(), 1u);
 }
 
 TEST_F(TarivonTest, NotFoundAfterOneFindKeepsCentreWindow) {

@@ -41,6 +41,23 @@ TEST_F(TarivonTest, DatabaseWindowListsNamesNoneAndLeavesLongNameBlank) {
   EXPECT_EQ(state().slots[2].database_name, "");
 }
 
+TEST_F(TarivonTest, DatabaseWindowWithoutMemoryForItsRecordIsLeftOut) {
+  analyzer::Tarivon t(p);
+  kit::init_screen(t.kit);
+  analyzer::draw_main_screen(t);
+  const kit::Screen before = t.kit.screen;
+  t.kit.memory_limit = t.kit.memory_used + analyzer::explode_record_bytes - 1;
+  p.key('x');
+  analyzer::show_databases(t);  // no fatal exit
+  EXPECT_EQ(t.kit.screen.cells, before.cells);
+  EXPECT_EQ(kit::active_window(t.kit), 0);
+  EXPECT_TRUE(p.tones.empty());
+  EXPECT_EQ(p.output, "");
+  // Nothing shown, so nothing waited for: the typed key is still there for the prompt.
+  EXPECT_EQ(p.keys_left(), 1u);
+  EXPECT_EQ(p.now, 0u);
+}
+
 TEST_F(TarivonTest, TimedWaitsRunTheirCourseWithoutKeys) {
   p.pause(200).key(marker);
   run();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "tests/support/key_names.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
@@ -20,22 +21,45 @@ struct KitKeys : ::testing::Test {
     kit::init_screen(kit);
     kit::set_idle(kit, [this] { ++idle_calls; });
   }
+  test::NamedKey read() { return kit::read_key(kit); }  // a wrong key fails by its name
 };
+
+TEST(KeyNames, FailuresNameTheKeys) {
+  const std::pair<test::NamedKey, std::string> cases[] = {
+      {keys::f2, "F2"},
+      {keys::f11, "F11"},
+      {keys::f12, "F12"},
+      {keys::esc, "Esc"},
+      {keys::enter, "Enter"},
+      {keys::ctrl_enter, "Ctrl-Enter"},
+      {keys::shift_tab, "Shift-Tab"},
+      {keys::pgdn, "PgDn"},
+      {'a', "'a'"},
+      {' ', "' '"},
+      {0x0082, "char 0x82"},
+      {0x1E01, "0x1E01"},
+      {0x0000, "0x0000"},
+  };
+  for (const auto& [key, name] : cases) EXPECT_EQ(testing::PrintToString(key), name);
+  EXPECT_EQ(testing::PrintToString(test::NamedKeys{keys::f2, '5', keys::esc}), "{ F2, '5', Esc }");
+  EXPECT_EQ(test::NamedKey(keys::f2), keys::f2);
+  EXPECT_NE(test::NamedKey(keys::f2), keys::f3);
+}
 
 TEST_F(KitKeys, ReadsQueuedKeysBeforeTheKeyboard) {
   platform.key('k');
   kit::push_key(kit, 'a');
   kit::push_key(kit, 'b');
-  EXPECT_EQ(kit::read_key(kit), 'a');
-  EXPECT_EQ(kit::read_key(kit), 'b');
-  EXPECT_EQ(kit::read_key(kit), 'k');
+  EXPECT_EQ(read(), 'a');
+  EXPECT_EQ(read(), 'b');
+  EXPECT_EQ(read(), 'k');
   EXPECT_EQ(idle_calls, 0);  // a key was always there
 }
 
 TEST_F(KitKeys, RunsTheIdleRoutineOncePerTickWhileWaiting) {
   platform.pause(5).key('x');
   kit::print_at(kit, 0, 0, 0x30, "drawn");
-  EXPECT_EQ(kit::read_key(kit), 'x');
+  EXPECT_EQ(read(), 'x');
   EXPECT_EQ(platform.now, 5u);
   EXPECT_EQ(idle_calls, 5);
   EXPECT_EQ(platform.last_frame.at(0, 0).ch, 'd');  // shown before the wait
@@ -97,7 +121,7 @@ TEST_F(KitKeys, HotKeyRunsItsRoutineWithTheCursorKeptAndIsDiscarded) {
       0);
   kit::place_cursor(kit, 3, 46);
   platform.keys({keys::f2, '5'});
-  EXPECT_EQ(kit::read_key(kit), '5');
+  EXPECT_EQ(read(), '5');
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(kit.screen.cursor_row, 3);
   EXPECT_EQ(kit.screen.cursor_col, 46);
@@ -109,7 +133,7 @@ TEST_F(KitKeys, HotKeyRoutineCanEndTheReadByPushingAKey) {
   kit::bind_hot_key(
       kit, keys::f2, [&] { kit::push_key(kit, keys::esc); }, 0);
   platform.key(keys::f2);
-  EXPECT_EQ(kit::read_key(kit), keys::esc);
+  EXPECT_EQ(read(), keys::esc);
   EXPECT_FALSE(platform.script_exhausted);
 }
 
@@ -117,7 +141,7 @@ TEST_F(KitKeys, HotKeyWithASubstituteHandsTheSubstituteOn) {
   kit::bind_hot_key(
       kit, keys::f10, [] {}, keys::esc);
   platform.key(keys::f10);
-  EXPECT_EQ(kit::read_key(kit), keys::esc);
+  EXPECT_EQ(read(), keys::esc);
 }
 
 TEST_F(KitKeys, HotKeyBindingChargesMemoryAndFailsWithoutIt) {
@@ -127,7 +151,7 @@ TEST_F(KitKeys, HotKeyBindingChargesMemoryAndFailsWithoutIt) {
                 kit, keys::f2, [&] { ++runs; }, 0),
             kit::err_memory);
   platform.key(keys::f2);
-  EXPECT_EQ(kit::read_key(kit), keys::f2);  // not bound: the key goes through
+  EXPECT_EQ(read(), keys::f2);  // not bound: the key goes through
   EXPECT_EQ(runs, 0);
 }
 
@@ -178,9 +202,9 @@ TEST_F(KitKeys, TimedWaitOfZeroTicksChecksOnce) {
 
 TEST_F(KitKeys, ExhaustedScriptAnswersEveryWaitWithEsc) {
   platform.key('a');
-  EXPECT_EQ(kit::read_key(kit), 'a');
+  EXPECT_EQ(read(), 'a');
   EXPECT_FALSE(platform.script_exhausted);
-  EXPECT_EQ(kit::read_key(kit), keys::esc);
+  EXPECT_EQ(read(), keys::esc);
   EXPECT_EQ(kit::wait_key_timed(kit, 100), 0x1B);
   EXPECT_TRUE(platform.script_exhausted);
 }

@@ -43,9 +43,9 @@ TEST_F(KitScreen, StartsFromThePlatformScreenAndItsMonochromeFlag) {
 TEST_F(KitScreen, ScreenOptionsTakeMonochromeAndRefuseSnowAvoidance) {
   kit::init_screen(kit);
   EXPECT_FALSE(kit.mono);
-  EXPECT_EQ(kit::set_screen_option(kit, 1), kit::err_option);
+  EXPECT_EQ(kit::set_screen_option(kit, kit::option_cga_snow), kit::err_option);
   EXPECT_FALSE(kit.cga_snow);
-  EXPECT_EQ(kit::set_screen_option(kit, 3), 0);
+  EXPECT_EQ(kit::set_screen_option(kit, kit::option_monochrome), 0);
   EXPECT_TRUE(kit.mono);
   kit::clear_screen(kit, 0x17);
   EXPECT_EQ(kit.screen.at(24, 79), (kit::Cell{' ', 0x07}));

@@ -129,6 +129,35 @@ TEST_F(KitWindows, OpenFailsWithMemoryErrorWhenTheLimitIsReached) {
   EXPECT_EQ(open(2, 29, 4, 51), 2);  // handles keep counting up
 }
 
+TEST_F(KitWindows, HandlesComeBackAfterClosingButNeverOneStillHeld) {
+  // Held for the whole run: handles 1 and 2, one window shown and one hidden.
+  const kit::Handle shown = open(2, 2, 5, 16);
+  const kit::Handle hidden = open(2, 29, 4, 51);
+  kit::hide_window(kit);
+  kit::Handle later = 0;  // opened part-way, when the handles have gone round once, and kept
+  kit::Handle before = 0;
+  // Three times round all 65535 handles.
+  for (int i = 0; i < 3 * 65536; ++i) {
+    if (i == 70000) {
+      later = open(10, 40, 12, 60);
+      ASSERT_NE(later, 0);
+    }
+    const kit::Handle h = open(10, 10, 12, 20);
+    ASSERT_NE(h, 0) << "open " << i << ": " << kit::error_text(kit);
+    ASSERT_TRUE(h != shown && h != hidden && h != later) << "open " << i << " was given held handle " << h;
+    ASSERT_NE(h, before) << "the handle of the window just closed, at once";
+    before = h;
+    kit::close_window(kit);
+  }
+  // The held handles still name their own windows.
+  EXPECT_EQ(kit::active_window(kit), later);
+  EXPECT_EQ(kit::window_at(kit, 11, 50), later);
+  EXPECT_EQ(kit::window_at(kit, 3, 5), shown);
+  EXPECT_EQ(kit::show_window(kit, hidden), 0);
+  EXPECT_EQ(kit::window_at(kit, 3, 40), hidden);
+  EXPECT_EQ(kit.windows.size(), 3u);
+}
+
 TEST_F(KitWindows, ShadowKeepsCharactersAndBlinkAndGoesOnClose) {
   kit::print_at(kit, 5, 4, 0x8F, "blink");  // under the bottom shadow row
   const kit::Screen before = kit.screen;
@@ -303,11 +332,15 @@ TEST_F(KitWindows, ClearWindowBlanksTheInteriorAndHomesTheCursor) {
 TEST_F(KitWindows, StyleZeroHasNoBorderAndOtherStylesTheirCorners) {
   open(0, 0, 0, 0);
   kit::close_all(kit);
-  ASSERT_NE(kit::open_window(kit, 1, 1, 2, 3, 0, 0x17, 0x17), 0);
+  ASSERT_NE(kit::open_window(kit, 1, 1, 2, 3, kit::box_none, 0x17, 0x17), 0);
   kit::window_printf(kit, "abcd");
   EXPECT_EQ(screen_text(kit.screen, {1, 0, 2, 4}), "░abc░\n░d  ░\n");
   EXPECT_EQ(kit::set_title(kit, "t", kit::title_centre, 0x17), kit::err_box_type);
-  const std::pair<int, std::string_view> styles[] = {{1, "┌─┐"}, {3, "╔═╗"}, {4, "╒═╕"}, {5, "███"}};
+  const std::pair<int, std::string_view> styles[] = {{kit::box_single, "┌─┐"},
+                                                     {kit::box_double_vertical, "╓─╖"},
+                                                     {kit::box_double, "╔═╗"},
+                                                     {kit::box_double_horizontal, "╒═╕"},
+                                                     {kit::box_solid, "███"}};
   for (const auto& [style, top] : styles) {
     kit::open_window(kit, 10, 10, 12, 12, style, 0x17, 0x17);
     EXPECT_EQ(test::row_text(kit.screen, 10, 10, 3), top) << "style " << style;

@@ -1,10 +1,10 @@
 // Call pricing: first minute plus further minutes, summed in double, rounded once to float dollars.
-#include "analyzer/pricing.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+
+#include "analyzer/pricing.h"
 
 namespace {
 
@@ -34,10 +34,21 @@ TEST(PriceCall, WorkedExamplesShowTheirAmounts) {
     const char* expected;
   };
   const Case cases[] = {
-      {25, 10, 1, "$0.25"},  {25, 10, 15, "$1.65"}, {25, 10, 30, "$3.15"},      {25, 10, 45, "$4.65"},
-      {25, 10, 60, "$6.15"}, {25, 10, 90, "$9.15"}, {12.5f, 7.5f, 15, "$1.17"},  // 117.5 cents, just below
-      {0, 0, 1, "$0.00"},    {0, 0, 60, "$0.00"},   {25, 99, 1, "$0.25"},  // one minute: no additional rate
+      {25, 10, 1, "$0.25"},
+      {25, 10, 15, "$1.65"},
+      {25, 10, 30, "$3.15"},
+      {25, 10, 45, "$4.65"},
+      {25, 10, 60, "$6.15"},
+      {25, 10, 90, "$9.15"},
+      {12.5f, 7.5f, 15, "$1.17"},  // 117.5 cents, just below
+      {0, 0, 1, "$0.00"},
+      {0, 0, 60, "$0.00"},
+      {25, 99, 1, "$0.25"},  // one minute: no additional rate
+      // Summed and divided in double, rounded once: 0.1 + 44 x 3.6 cents is 158.4999958, which a sum
+      // in float, or cents rounded to float before the division, make 158.5 ($1.59).
+      {0.1f, 3.6f, 45, "$1.58"},
   };
+
   for (const Case& c : cases) {
     auto cost = price_call(band_c(c.first, c.additional), 'C', c.minutes);
     ASSERT_TRUE(cost);
