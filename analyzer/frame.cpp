@@ -88,11 +88,11 @@ void parse_switches(kit::Kit& kit, std::span<const std::string_view> args) {
     for (const char c : arg.substr(1)) {
       switch (std::tolower(static_cast<unsigned char>(c))) {
         case 'c':
-          kit::set_screen_option(kit, 1);
+          kit::set_screen_option(kit, kit::option_cga_snow);
           break;
         case 'b':
         case 'm':
-          kit::set_screen_option(kit, 3);
+          kit::set_screen_option(kit, kit::option_monochrome);
           break;
         default:
           return;  // an unknown letter ends the switches; what was set stays set

@@ -12,6 +12,7 @@
 
 #include "analyzer/frame.h"
 #include "analyzer/results.h"
+#include "analyzer/window_look.h"
 #include "analyzer/screens.h"
 #include "analyzer/tarivon.h"
 #include "tests/support/scripted_platform.h"
@@ -70,7 +71,9 @@ void to_prompt(analyzer::Tarivon& t) {
   analyzer::draw_main_screen(t);
   const char* names[3] = {"AC312.TVF", "AC708.TVF", "AC815.TVF"};
   for (int i = 0; i < 3; ++i) analyzer::slot_in_file_order(t, i).database_name = names[i];
-  kit::open_window(t.kit, 2, 29, 4, 51, 2, 0x17, 0x17);
+  const auto& r = analyzer::prefix_window_rect;
+  kit::open_window(t.kit, r.top, r.left, r.bottom, r.right, analyzer::window_style, analyzer::window_attr,
+                   analyzer::window_attr);
 }
 
 // CPU time of show_lookup_results on a fresh state, as after Enter at the first prompt.

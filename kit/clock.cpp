@@ -27,13 +27,13 @@ std::string date_string(Kit& kit, int form) {
   const unsigned year = static_cast<unsigned>(t.tm_year + 1900);
   std::array<char, 48> buffer{};
   switch (form) {
-    case 0: {
+    case date_long: {
       std::array<char, 8> year_text{};
       std::snprintf(year_text.data(), year_text.size(), "%04u", year % 10000);
       std::snprintf(buffer.data(), buffer.size(), "%s %u, %s", month_names[month], day, year_text.data());
       break;
     }
-    case 1:
+    case date_numeric:
       std::snprintf(buffer.data(), buffer.size(), "%02u/%02u/%04u", month + 1, day, year % 10000);
       break;
     default:
@@ -51,10 +51,10 @@ std::string time_string(Kit& kit, int form) {
                  second = static_cast<unsigned>(t.tm_sec);
   std::array<char, 32> buffer{};
   switch (form) {
-    case 0:
+    case time_hh_mm:
       std::snprintf(buffer.data(), buffer.size(), "%02u:%02u", hour % 100, minute % 100);
       break;
-    case 1:
+    case time_hh_mm_ss:
       std::snprintf(buffer.data(), buffer.size(), "%02u:%02u:%02u", hour % 100, minute % 100, second % 100);
       break;
     default:

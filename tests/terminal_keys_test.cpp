@@ -6,12 +6,13 @@
 
 #include "kit/keys.h"
 #include "platform/terminal/key_decoder.h"
+#include "tests/support/key_names.h"
 
 namespace terminal {
 namespace {
 
 namespace k = kit::keys;
-using Keys = std::vector<kit::Key>;
+using Keys = test::NamedKeys;  // a failing row names its keys: { Esc, F2 }
 
 // Everything the bytes give once the terminal has fallen quiet.
 Keys decode(std::string_view bytes) {

@@ -81,7 +81,7 @@ struct NumberKey {
 constexpr std::array<NumberKey, 20> numbered_keys = {{
     {1, k::home}, {2, k::ins}, {3, k::del}, {4, k::end},  {5, k::pgup}, {6, k::pgdn}, {7, k::home},
     {8, k::end},  {11, k::f1}, {12, k::f2}, {13, k::f3},  {14, k::f4},  {15, k::f5},  {17, k::f6},
-    {18, k::f7},  {19, k::f8}, {20, k::f9}, {21, k::f10}, {23, 0x8500}, {24, 0x8600},  // F11, F12
+    {18, k::f7},  {19, k::f8}, {20, k::f9}, {21, k::f10}, {23, k::f11}, {24, k::f12},
 }};
 
 template <typename Table>

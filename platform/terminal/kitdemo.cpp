@@ -70,7 +70,7 @@ int run(kit::Platform& p, Demo& d) {
   kit::Kit kit(p);
   kit::init_screen(kit);
   draw(kit);
-  kit::set_idle(kit, [&kit] { kit::print_at(kit, 0, 72, 0x30, kit::time_string(kit, 1)); });
+  kit::set_idle(kit, [&kit] { kit::print_at(kit, 0, 72, 0x30, kit::time_string(kit, kit::time_hh_mm_ss)); });
   for (;;) {
     kit::Key key = kit::read_key(kit);
     show_key(kit, d, key);
