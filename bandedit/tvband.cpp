@@ -84,6 +84,7 @@ bool copy_records(kit::Console& console, Copy& copy) {
     if (!same_locale(locale, copy.remembered_locale)) {
       // What was answered so far is on disk while the user thinks.
       if (!copy.sink.flush()) copy.write_failed = true;
+      if (copy.write_failed) return true;  // nothing of this copy will count: no more questions
       std::optional<char> band = ask_band(console, record);
       if (!band) return false;
       copy.band = *band;
@@ -98,10 +99,11 @@ bool copy_records(kit::Console& console, Copy& copy) {
   }
 }
 
+// The copy becomes the destination only when every write went through; otherwise the
+// destination is left as it was.
 int close_destination(kit::Console& console, StagedOutput& destination, bool write_failed,
                       const std::string& name) {
-  bool closed = destination.commit();
-  if (closed && !write_failed) return exit_done;
+  if (!write_failed && destination.commit()) return exit_done;
   console.write("\nCould not write output file " + name + "!");
   return exit_write_failed;
 }
@@ -135,7 +137,7 @@ int run_tvband(kit::Console& console) {
     return exit_open_failed;
   }
 
-  Copy copy{*source, destination->out(), RecordSink(destination->out()), {}, 0, false};
+  Copy copy{*source, destination->out(), RecordSink(destination->out(), destination->in_place()), {}, 0, false};
   copy_records(console, copy);
   if (!copy.sink.flush()) copy.write_failed = true;
   source.reset();
