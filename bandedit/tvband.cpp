@@ -30,10 +30,54 @@ std::string file_name(std::string typed) {
   return typed + std::string(extension);
 }
 
+// A record read field by field as read_record reads it, with the count of characters each field
+// took: a NUL read is a character of its field like any other, not its end.
+struct CountedRecord {
+  common::PrefixRecord fields;
+  std::size_t locale_length = 0;
+  std::size_t prefix_length = 0;
+  std::string_view locale() const { return {fields.locale.data(), locale_length}; }
+  std::string_view prefix() const { return {fields.prefix.data(), prefix_length}; }
+};
+
+// Up to `max` characters, stopping after a line end.
+std::size_t read_field(common::DosTextIn& in, char* field, std::size_t max) {
+  std::size_t n = 0;
+  while (n < max) {
+    const int c = in.get();
+    if (c < 0) break;
+    field[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return n;
+}
+
+// False when nothing is left to read.
+bool read_counted(common::DosTextIn& in, CountedRecord& r) {
+  r = CountedRecord{};
+  r.locale_length = read_field(in, r.fields.locale.data(), common::locale_width);
+  if (r.locale_length == 0) return false;
+  r.prefix_length = read_field(in, r.fields.prefix.data(), common::prefix_width);
+  char dropped[2];
+  read_field(in, dropped, 1);  // the band, chosen anew
+  read_field(in, dropped, 1);  // the line end
+  return !in.failed();
+}
+
+// The fields as read, the band given, a line end.
+bool write_counted(common::DosTextOut& out, const CountedRecord& r, char band) {
+  std::string text;
+  text.reserve(common::record_width + 1);
+  text += r.locale();
+  text += r.prefix();
+  text += band;
+  text += '\n';
+  return out.write(text);
+}
+
 // Waits for '*', 'B', 'C' or 'D' in either case; nothing on Escape or at the end of input.
-std::optional<char> ask_band(kit::Console& console, const common::PrefixRecord& record) {
-  console.write("\n" + std::string(record.prefix.data()) + "\t" + std::string(record.locale.data()) +
-                "\tBand (*,B,C,D) = ");
+std::optional<char> ask_band(kit::Console& console, std::string_view prefix, std::string_view locale) {
+  console.write("\n" + std::string(prefix) + "\t" + std::string(locale) + "\tBand (*,B,C,D) = ");
   for (;;) {
     int key = console.read_key();
     if (key < 0 || key == key_escape) return std::nullopt;
@@ -62,38 +106,37 @@ struct Copy {
   bool write_failed = false;
 };
 
-// Copies record by record; false when the user ended it at a question.
+// Copies record by record, until the source ends; false when the user ended it at a question.
 bool copy_records(kit::Console& console, Copy& copy) {
   for (;;) {
     // The run of records that repeat the remembered locality goes across in bulk.
     copy_plain_run(copy.source, copy.remembered_locale, copy.band, copy.sink);
-    common::PrefixRecord record;
-    // Well-formed records come straight from the read buffer; anything else is read field by field.
-    const bool plain = take_plain_record(copy.source, record);
-    if (!plain) {
-      // A fresh record: a field the source ran out before stays empty, never the last one's.
-      record = common::PrefixRecord{};
-      if (!common::read_record(copy.source, record)) return true;
+    // Well-formed records come straight from the read buffer, at their full width; anything else
+    // is read field by field.
+    CountedRecord record;
+    const bool plain = take_plain_record(copy.source, record.fields);
+    if (plain) {
+      record.locale_length = common::locale_width;
+      record.prefix_length = common::prefix_width;
+    } else {
+      if (!read_counted(copy.source, record)) return true;
       // The source ended before this record's prefix: a remnant of leftovers, not a record. (Its
       // band is not needed: every band written is chosen here.)
-      if (record.prefix[0] == '\0') return true;
+      if (record.prefix_length == 0) return true;
     }
-    // A plain record's locality fills its width; any other holds as much as was read.
-    std::string_view locale = plain ? std::string_view(record.locale.data(), common::locale_width)
-                                    : std::string_view(record.locale.data());
-    if (!same_locale(locale, copy.remembered_locale)) {
+    if (!same_locale(record.locale(), copy.remembered_locale)) {
       // What was answered so far is on disk while the user thinks.
       if (!copy.sink.flush()) copy.write_failed = true;
       if (copy.write_failed) return true;  // nothing of this copy will count: no more questions
-      std::optional<char> band = ask_band(console, record);
+      std::optional<char> band = ask_band(console, record.prefix(), record.locale());
       if (!band) return false;
       copy.band = *band;
-      copy.remembered_locale = locale;
+      copy.remembered_locale = record.locale();
     }
-    record.band = {copy.band, '\0'};
     if (plain) {
-      copy.sink.add(record);
-    } else if (!copy.sink.flush() || !common::write_record(copy.destination, record)) {
+      record.fields.band = {copy.band, '\0'};
+      copy.sink.add(record.fields);
+    } else if (!copy.sink.flush() || !write_counted(copy.destination, record, copy.band)) {
       copy.write_failed = true;
     }
   }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/dos_text.h"
 #include "common/prefix_db.h"
@@ -156,6 +157,39 @@ TEST_F(Tvband, SourceEndingInsideARecordWritesNoRemnant) {
     EXPECT_EQ(run("src\rdst\rbcd"), bandedit::exit_done);
     EXPECT_EQ(read_file("dst.tvf"),
               disk_record("ALDER", "201", 'B') + disk_record("BIRCH", "202", 'C') + c.expected);
+  }
+}
+
+TEST_F(Tvband, NulBytesAreCopiedAtFullWidthAndEndNothing) {
+  // Records by their 27 characters; each source is written with both line ends.
+  const std::string alder = "ALDER                  201C";
+  const std::string nul_prefix = "ALDER                  \0"s + "02C";
+  const std::string nul_locale = "AL\0ER                  203C"s;
+  const std::string nul_first = "\0LDER                  204C"s;
+  const std::string birch = "BIRCH                  205C";
+  struct Case {
+    const char* name;
+    std::vector<std::string> records;
+    std::string answers;  // one per question
+  };
+  for (const Case& c : {Case{"a prefix starting with a NUL mid-file", {alder, nul_prefix, birch}, "bc"},
+                        Case{"a NUL in a locality", {alder, nul_locale, birch}, "bcd"},
+                        Case{"a first locality starting with a NUL", {nul_first, alder}, "bc"}}) {
+    for (const char* line_end : {"\r\n", "\n"}) {
+      SCOPED_TRACE(std::string(c.name) + (line_end[0] == '\n' ? ", LF" : ", CR LF"));
+      std::string source, expected;
+      std::size_t question = 0;
+      std::string remembered;
+      for (const std::string& r : c.records) {
+        source += r + line_end;
+        if (r.substr(0, 23) != remembered) ++question, remembered = r.substr(0, 23);
+        expected += r.substr(0, 26) + static_cast<char>(c.answers[question - 1] - 'a' + 'A') + "\r\n";
+      }
+      write_file("src.tvf", source);
+      EXPECT_EQ(run("src\rdst\r" + c.answers), bandedit::exit_done);
+      EXPECT_EQ(console.keys_left(), 0u) << "a question was not asked";
+      EXPECT_EQ(read_file("dst.tvf"), expected);
+    }
   }
 }
 
