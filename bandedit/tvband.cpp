@@ -30,6 +30,13 @@ std::string file_name(std::string typed) {
   return typed + std::string(extension);
 }
 
+// A message about a file: its name, as typed, never acts on the terminal.
+void say(kit::Console& console, std::string_view before, std::string_view name, std::string_view after) {
+  console.write(before);
+  console.write_data(name);
+  console.write(after);
+}
+
 // A record read field by field as read_record reads it, with the count of characters each field
 // took: a NUL read is a character of its field like any other, not its end.
 struct CountedRecord {
@@ -77,7 +84,11 @@ bool write_counted(common::DosTextOut& out, const CountedRecord& r, char band) {
 
 // Waits for '*', 'B', 'C' or 'D' in either case; nothing on Escape or at the end of input.
 std::optional<char> ask_band(kit::Console& console, std::string_view prefix, std::string_view locale) {
-  console.write("\n" + std::string(prefix) + "\t" + std::string(locale) + "\tBand (*,B,C,D) = ");
+  console.write("\n");
+  console.write_data(prefix);
+  console.write("\t");
+  console.write_data(locale);
+  console.write("\tBand (*,B,C,D) = ");
   for (;;) {
     int key = console.read_key();
     if (key < 0 || key == key_escape) return std::nullopt;
@@ -147,7 +158,7 @@ bool copy_records(kit::Console& console, Copy& copy) {
 int close_destination(kit::Console& console, StagedOutput& destination, bool write_failed,
                       const std::string& name) {
   if (!write_failed && destination.commit()) return exit_done;
-  console.write("\nCould not write output file " + name + "!");
+  say(console, "\nCould not write output file ", name, "!");
   return exit_write_failed;
 }
 
@@ -161,7 +172,7 @@ int run_tvband(kit::Console& console) {
   const std::string source_name = file_name(typed);
   std::optional<common::DosTextIn> source = common::DosTextIn::open(source_name);
   if (!source) {
-    console.write("\nCould not open file name " + source_name + "!");
+    say(console, "\nCould not open file name ", source_name, "!");
     return exit_open_failed;
   }
 
@@ -171,12 +182,12 @@ int run_tvband(kit::Console& console) {
   // Opening the destination empties it: were it the source, by whatever name, the database would be lost.
   std::error_code ec;
   if (std::filesystem::equivalent(source_name, destination_name, ec)) {
-    console.write("\nOutput file " + destination_name + " is the input file!");
+    say(console, "\nOutput file ", destination_name, " is the input file!");
     return exit_open_failed;
   }
   std::optional<StagedOutput> destination = StagedOutput::open(destination_name);
   if (!destination) {
-    console.write("\nCould not open output file " + destination_name + "!");
+    say(console, "\nCould not open output file ", destination_name, "!");
     return exit_open_failed;
   }
 

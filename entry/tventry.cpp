@@ -39,11 +39,19 @@ class WatchedConsole : public kit::Console {
     return key;
   }
   void write(std::string_view text) override { inner_.write(text); }
+  void write_data(std::string_view text) override { inner_.write_data(text); }
   bool ended = false;
 
  private:
   kit::Console& inner_;
 };
+
+// A message about the file: its name, as typed, never acts on the terminal.
+void say(kit::Console& console, std::string_view before, std::string_view name, std::string_view after) {
+  console.write(before);
+  console.write_data(name);
+  console.write(after);
+}
 
 std::string trim_right(std::string s) {
   s.erase(s.find_last_not_of(" \t\n\v\f\r") + 1);
@@ -85,7 +93,7 @@ bool append_record(Output& out, const common::PrefixRecord& record) {
 }
 
 int write_failed(kit::Console& console, const std::string& name) {
-  console.write("\nCould not write file " + name + ".");
+  say(console, "\nCould not write file ", name, ".");
   return exit_write_failed;
 }
 
@@ -105,7 +113,7 @@ int run_tventry(kit::Console& raw_console) {
   std::optional<common::DosTextOut> file;
   if (!name.empty()) file = common::DosTextOut::open(name, common::DosTextOut::Mode::append);
   if (!file) {
-    console.write("\nCould not open file " + name + ".");
+    say(console, "\nCould not open file ", name, ".");
     return exit_open_failed;
   }
   Output out{name, std::move(*file)};

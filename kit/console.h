@@ -12,6 +12,9 @@ class Console {
   virtual int read_key() = 0;
   // Echo and messages in CP437, shown at once.
   virtual void write(std::string_view text) = 0;
+  // Text from outside the program (a file name, a locality read from a file) in CP437, shown with
+  // every byte as its character: a control byte is drawn, never acted on.
+  virtual void write_data(std::string_view text) = 0;
 };
 
 }  // namespace kit

@@ -118,14 +118,18 @@ TEST(TextEncoding, ControlsStayAndOtherBytesBecomeTheirGlyphs) {
     std::string cp437;
     bool utf8;
     std::string out;
+    bool data = false;  // no byte acts on the terminal
   };
   const std::vector<Case> cases = {
       {"Ab\n\t\b \b\a\r", true, "Ab\n\t\b \b\a\r"},
       {"\x82\xb0\x9b", true, "\xc3\xa9\xe2\x96\x91\xc2\xa2"},
       {std::string("\x01\x1b\x7f\0", 4), true, "\xe2\x98\xba\xe2\x86\x90\xe2\x8c\x82 "},
       {"\x82\x1b\x0e\x7fok", false, "\x82???ok"},
+      // Bell, backspace, tab, line feed, carriage return, escape.
+      {"a\a\b\t\n\r\x1b", true, "a\u2022\u25d8\u25cb\u25d9\u266a\u2190", true},
+      {"a\a\b\t\n\r\x1b\x82", false, "a??????\x82", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(console::terminal_text(c.cp437, c.utf8), c.out);
+  for (const Case& c : cases) EXPECT_EQ(console::terminal_text(c.cp437, c.utf8, c.data), c.out) << c.cp437;
 }
 
 TEST(TextEncoding, LocaleDecidesUtf8FirstSetVariableWinning) {
@@ -157,9 +161,10 @@ TEST(RawConsole, OffATerminalBytesAreKeysAsTheyStandAndTheEndIsMinusOne) {
     for (int i = 0; i < 9; ++i) keys.push_back(c.read_key());
     EXPECT_EQ(keys, (std::vector<int>{'a', 27, '[', 'A', 0x7F, 0xC3, 0xA9, -1, -1}));
     c.write("Z\x82\n");
+    c.write_data("\a\n");
   }
   close(out[1]);
-  EXPECT_EQ(read_all(out[0]), "Z\xc3\xa9\n");
+  EXPECT_EQ(read_all(out[0]), "Z\xc3\xa9\n\u2022\u25d9");
   close(in[0]);
   close(out[0]);
 }

@@ -53,6 +53,15 @@ TEST_F(Tvband, AsksOncePerRunOfALocalityAndWritesTheBandsGiven) {
   EXPECT_EQ(read_file("src.tvf").size(), 4u * 29);  // the source is left alone
 }
 
+TEST_F(Tvband, ControlBytesOfLocalitiesAndNamesAreShownNotActedOn) {
+  write_file("src.tvf", disk_record("AL\aDER\b\b\tX", "201", 'C'));
+  EXPECT_EQ(run("src\rdst\rb"), bandedit::exit_done);
+  EXPECT_TRUE(console.output().ends_with("\n201\tAL^GDER^H^H^IX             \tBand (*,B,C,D) = B")) << console.output();
+  EXPECT_EQ(read_file("dst.tvf"), disk_record("AL\aDER\b\b\tX", "201", 'B'));
+  EXPECT_EQ(run("s\arc\r"), bandedit::exit_open_failed);
+  EXPECT_TRUE(console.output().ends_with("\nCould not open file name s^Grc.tvf!")) << console.output();
+}
+
 TEST_F(Tvband, LocalitiesDifferingInCaseAreAskedAbout) {
   write_file("src.tvf", disk_record("Alder", "201", 'C') + disk_record("ALDER", "202", 'C'));
   EXPECT_EQ(run("src\rdst\rbd"), bandedit::exit_done);

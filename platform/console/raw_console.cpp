@@ -26,8 +26,14 @@ int RawConsole::read_key() {
 }
 
 void RawConsole::write(std::string_view text) {
-  std::string out = terminal_text(text, utf8_);
-  std::string_view rest = out;
+  put(terminal_text(text, utf8_));
+}
+
+void RawConsole::write_data(std::string_view text) {
+  put(terminal_text(text, utf8_, true));
+}
+
+void RawConsole::put(std::string_view rest) {
   while (!rest.empty()) {
     ssize_t n = ::write(out_fd_, rest.data(), rest.size());
     if (n > 0) {

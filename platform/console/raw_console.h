@@ -23,10 +23,13 @@ class RawConsole : public kit::Console {
 
   int read_key() override;
   void write(std::string_view text) override;
+  void write_data(std::string_view text) override;
 
   bool on_terminal() const { return on_terminal_; }
 
  private:
+  void put(std::string_view bytes);
+
   class FdSource : public ByteSource {
    public:
     explicit FdSource(int fd) : fd_(fd) {}
