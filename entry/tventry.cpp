@@ -1,7 +1,11 @@
 // The entry builder's dialogue: a file name, then prefix, locality and band per record until Escape.
 #include "entry/tventry.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -77,13 +81,22 @@ struct Output {
   common::DosTextOut file;
 };
 
-// Writes one record and hands it to the system at once. When that fails, the file is cut back to
+// What is written to a regular file reaches the disk before the next prompt; a device has no disk.
+bool sync_file(std::FILE* f) {
+  struct stat st {};
+  const int fd = ::fileno(f);
+  if (::fstat(fd, &st) != 0) return false;
+  return !S_ISREG(st.st_mode) || ::fsync(fd) == 0;
+}
+
+// Writes one record and hands it to the disk at once. When that fails, the file is cut back to
 // where the record began, so it never keeps part of one.
 bool append_record(Output& out, const common::PrefixRecord& record) {
   std::error_code size_unknown;
   const std::uintmax_t size_before = std::filesystem::file_size(out.name, size_unknown);
   bool ok = common::write_record(out.file, record);
   ok = out.file.flush() && ok;
+  ok = ok && sync_file(out.file.file());
   if (!ok) {
     out.file.close();  // whatever the stream still held goes out now, before the cut
     std::error_code ignored;

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +18,18 @@
 #include "tests/tools_fixture.h"
 
 namespace {
+
+// fsync as the program under test calls it: counted, and failing when asked to.
+int fsync_calls = 0;
+bool fsync_fails = false;
+extern "C" int fsync(int fd) {
+  ++fsync_calls;
+  if (fsync_fails) {
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace fs = std::filesystem;
 using test_support::disk_record;
@@ -249,6 +265,26 @@ TEST_F(Tvband, CopyOfLargeAndIrregularSourcesMatchesTheFieldByFieldCopy) {
     EXPECT_EQ(run("src\rdst\r" + answers), bandedit::exit_done);
     EXPECT_EQ(console.keys_left(), 0u);
     EXPECT_TRUE(read_file("dst.tvf") == expected) << "the copies differ";
+  }
+}
+
+TEST_F(Tvband, CopyReachesTheDiskBeforeItCountsAndAFailedSyncIsAFailedWrite) {
+  write_file("src.tvf", disk_record("ALDER", "201", 'C'));
+  fsync_calls = 0;
+  EXPECT_EQ(run("src\rdst\rb"), bandedit::exit_done);
+  EXPECT_EQ(fsync_calls, 2);  // the copy, then its directory
+  const std::string old = read_file("dst.tvf");
+  for (bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "existing destination" : "new destination");
+    if (!exists) fs::remove("dst.tvf");
+    fsync_fails = true;
+    EXPECT_EQ(run("src\rdst\rc"), bandedit::exit_write_failed);
+    fsync_fails = false;
+    EXPECT_TRUE(console.output().ends_with("\nCould not write output file dst.tvf!")) << console.output();
+    EXPECT_EQ(fs::exists("dst.tvf"), exists);
+    if (exists) {
+      EXPECT_EQ(read_file("dst.tvf"), old);
+    }
   }
 }
 
