@@ -10,6 +10,7 @@
 #include "bandedit/plain_records.h"
 #include "bandedit/staged_output.h"
 #include "common/dos_text.h"
+#include "common/locate_file.h"
 #include "common/prefix_db.h"
 #include "kit/line_input.h"
 
@@ -25,9 +26,17 @@ constexpr std::string_view destination_format =
 constexpr std::string_view extension = ".tvf";
 constexpr int key_escape = 27;
 
+// The name as typed, trailing white space removed, with the extension: what the messages show.
 std::string file_name(std::string typed) {
   typed.erase(typed.find_last_not_of(" \t\n\v\f\r") + 1);
   return typed + std::string(extension);
+}
+
+// The file that name stands for: an existing one whose name matches it in any case (the files of
+// DOS come in capitals), or else the name itself.
+std::string file_path(kit::Console& console, const std::string& name) {
+  const std::string path = console.file_name(name);
+  return common::find_in_any_case(path).value_or(path).string();
 }
 
 // A message about a file: its name, as typed, never acts on the terminal.
@@ -170,7 +179,8 @@ int run_tvband(kit::Console& console) {
   std::string typed;
   if (kit::line_input(console, typed, source_format) == kit::line_escaped) return exit_done;
   const std::string source_name = file_name(typed);
-  std::optional<common::DosTextIn> source = common::DosTextIn::open(source_name);
+  const std::string source_path = file_path(console, source_name);
+  std::optional<common::DosTextIn> source = common::DosTextIn::open(source_path);
   if (!source) {
     say(console, "\nCould not open file name ", source_name, "!");
     return exit_open_failed;
@@ -179,13 +189,14 @@ int run_tvband(kit::Console& console) {
   console.write("\n\n");
   if (kit::line_input(console, typed, destination_format) == kit::line_escaped) return exit_done;
   const std::string destination_name = file_name(typed);
+  const std::string destination_path = file_path(console, destination_name);
   // Opening the destination empties it: were it the source, by whatever name, the database would be lost.
   std::error_code ec;
-  if (std::filesystem::equivalent(source_name, destination_name, ec)) {
+  if (std::filesystem::equivalent(source_path, destination_path, ec)) {
     say(console, "\nOutput file ", destination_name, " is the input file!");
     return exit_open_failed;
   }
-  std::optional<StagedOutput> destination = StagedOutput::open(destination_name);
+  std::optional<StagedOutput> destination = StagedOutput::open(destination_path);
   if (!destination) {
     say(console, "\nCould not open output file ", destination_name, "!");
     return exit_open_failed;

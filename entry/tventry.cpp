@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "common/dos_text.h"
+#include "common/locate_file.h"
 #include "common/prefix_db.h"
 #include "kit/line_input.h"
 
@@ -44,6 +45,7 @@ class WatchedConsole : public kit::Console {
   }
   void write(std::string_view text) override { inner_.write(text); }
   void write_data(std::string_view text) override { inner_.write_data(text); }
+  std::string file_name(std::string_view typed) override { return inner_.file_name(typed); }
   bool ended = false;
 
  private:
@@ -77,7 +79,8 @@ common::PrefixRecord make_record(const std::string& prefix, std::string locale, 
 }
 
 struct Output {
-  std::string name;
+  std::string name;  // as typed, for the messages
+  std::string path;  // the file it stands for
   common::DosTextOut file;
 };
 
@@ -93,14 +96,14 @@ bool sync_file(std::FILE* f) {
 // where the record began, so it never keeps part of one.
 bool append_record(Output& out, const common::PrefixRecord& record) {
   std::error_code size_unknown;
-  const std::uintmax_t size_before = std::filesystem::file_size(out.name, size_unknown);
+  const std::uintmax_t size_before = std::filesystem::file_size(out.path, size_unknown);
   bool ok = common::write_record(out.file, record);
   ok = out.file.flush() && ok;
   ok = ok && sync_file(out.file.file());
   if (!ok) {
     out.file.close();  // whatever the stream still held goes out now, before the cut
     std::error_code ignored;
-    if (!size_unknown) std::filesystem::resize_file(out.name, size_before, ignored);
+    if (!size_unknown) std::filesystem::resize_file(out.path, size_before, ignored);
   }
   return ok;
 }
@@ -123,13 +126,17 @@ int run_tventry(kit::Console& raw_console) {
   std::string name;
   kit::line_input(console, name, name_format);
   name = trim_right(name);
+  // An existing file whose name matches in any case is the one appended to, so that a database
+  // written on DOS in capitals is not joined by a second one beside it.
+  std::string path = console.file_name(name);
+  if (!name.empty()) path = common::find_in_any_case(path).value_or(path).string();
   std::optional<common::DosTextOut> file;
-  if (!name.empty()) file = common::DosTextOut::open(name, common::DosTextOut::Mode::append);
+  if (!name.empty()) file = common::DosTextOut::open(path, common::DosTextOut::Mode::append);
   if (!file) {
     say(console, "\nCould not open file ", name, ".");
     return exit_open_failed;
   }
-  Output out{name, std::move(*file)};
+  Output out{name, path, std::move(*file)};
 
   const std::string locale_fmt = locale_format();
   for (;;) {

@@ -1,6 +1,7 @@
 // What the two console tools need: single keys in, characters out.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace kit {
@@ -15,6 +16,9 @@ class Console {
   // Text from outside the program (a file name, a locality read from a file) in CP437, shown with
   // every byte as its character: a control byte is drawn, never acted on.
   virtual void write_data(std::string_view text) = 0;
+  // The file name that typed characters stand for: as they came, unless the console turned the
+  // keys from another encoding into CP437 (then in that encoding).
+  virtual std::string file_name(std::string_view typed) { return std::string(typed); }
 };
 
 }  // namespace kit

@@ -224,6 +224,26 @@ TEST(RawConsole, OnATerminalTakesSingleKeysWithoutEchoAndGivesTheModesBack) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
+TEST(RawConsole, FileNamesTypedInUtf8AreUtf8AgainAndOtherwiseAsTheyCame) {
+  Pty pty;
+  {
+    console::RawConsole c(pty.slave, pty.slave, true);
+    EXPECT_EQ(c.file_name("caf\x82 \x9b.tvf"), "caf\u00e9 \u00a2.tvf");
+  }
+  {
+    console::RawConsole c(pty.slave, pty.slave, false);
+    EXPECT_EQ(c.file_name("caf\x82"), "caf\x82");
+  }
+  int in[2];
+  ASSERT_EQ(pipe(in), 0);
+  {
+    console::RawConsole c(in[0], pty.slave, true);  // a pipe gives the bytes as they stand
+    EXPECT_EQ(c.file_name("caf\xc3\xa9"), "caf\xc3\xa9");
+  }
+  close(in[0]);
+  close(in[1]);
+}
+
 TEST(RawConsole, AHungUpTerminalIsTheEndOfInput) {
   Pty pty;
   console::RawConsole c(pty.slave, pty.slave, true);

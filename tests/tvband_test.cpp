@@ -154,6 +154,37 @@ TEST_F(Tvband, FilesThatCannotBeOpenedEndWithCodeOne) {
   }
 }
 
+TEST_F(Tvband, ExistingFilesAreFoundInAnyCaseNewOnesTakeTheNameAsTyped) {
+  const std::string db = disk_record("ALDER", "201", 'C');
+  const std::string copy = disk_record("ALDER", "201", 'B');
+  struct Case {
+    std::vector<std::string> files;  // there before, each holding db
+    std::string keys;
+    std::string copied_to;
+    int files_after;
+  };
+  for (const Case& c : {Case{{"AC312.TVF"}, "ac312\rnew\rb", "new.tvf", 2},
+                        Case{{"AC312.TVF"}, "Ac312\rNew\rb", "New.tvf", 2},
+                        Case{{"src.tvf", "OUT.TVF"}, "src\rout\rb", "OUT.TVF", 2},
+                        Case{{"src.tvf", "OUT.TVF", "out.tvf"}, "src\rout\rb", "out.tvf", 3}}) {
+    SCOPED_TRACE(c.keys);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
+    for (const std::string& f : c.files) write_file(f, db);
+    EXPECT_EQ(run(c.keys), bandedit::exit_done) << console.output();
+    EXPECT_EQ(read_file(c.copied_to), copy);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), c.files_after);
+    for (const std::string& f : c.files) {
+      if (f != c.copied_to) {
+        EXPECT_EQ(read_file(f), db) << f;
+      }
+    }
+  }
+  // The same file by another case is still the input file.
+  write_file("AC312.TVF", db);
+  EXPECT_EQ(run("ac312\rAC312\rb"), bandedit::exit_open_failed);
+  EXPECT_TRUE(console.output().ends_with("\nOutput file AC312.tvf is the input file!")) << console.output();
+}
+
 TEST_F(Tvband, RefusesTheInputFileAsOutputByAnyName) {
   const std::string db = disk_record("ALDER", "201", 'C');
   write_file("src.tvf", db);

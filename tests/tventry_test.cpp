@@ -68,6 +68,14 @@ TEST_F(Tventry, AppendsToAnExistingFileLeavingItsContent) {
   EXPECT_EQ(read_file("db"), old + disk_record("NEW", "555", 'B'));
 }
 
+TEST_F(Tventry, AppendsToAnExistingFileWhoseNameMatchesInAnyCase) {
+  const std::string old = disk_record("OLD TOWN", "200", 'D');
+  write_file("AC312.TVF", old);
+  EXPECT_EQ(run("ac312.tvf\r555\rnew\rb\r\x1b"), entry::exit_done);
+  EXPECT_EQ(read_file("AC312.TVF"), old + disk_record("NEW", "555", 'B'));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+}
+
 TEST_F(Tventry, EscapeAtFirstPrefixLeavesAnEmptyFile) {
   EXPECT_EQ(run("db\r\x1b"), entry::exit_done);
   EXPECT_TRUE(fs::exists("db"));

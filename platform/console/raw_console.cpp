@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 
+#include "kit/cp437.h"
 #include "platform/console/text_encoding.h"
 
 namespace console {
@@ -31,6 +32,19 @@ void RawConsole::write(std::string_view text) {
 
 void RawConsole::write_data(std::string_view text) {
   put(terminal_text(text, utf8_, true));
+}
+
+std::string RawConsole::file_name(std::string_view typed) {
+  if (!on_terminal_ || !utf8_) return std::string(typed);
+  std::string name;
+  for (unsigned char c : typed) {
+    if (c < 0x80) {
+      name += static_cast<char>(c);
+    } else {
+      kit::append_utf8(name, kit::cp437_unicode[c]);
+    }
+  }
+  return name;
 }
 
 void RawConsole::put(std::string_view rest) {

@@ -24,6 +24,8 @@ class RawConsole : public kit::Console {
   int read_key() override;
   void write(std::string_view text) override;
   void write_data(std::string_view text) override;
+  // On a UTF-8 terminal the keys were decoded into CP437: the name goes back to UTF-8.
+  std::string file_name(std::string_view typed) override;
 
   bool on_terminal() const { return on_terminal_; }
 
