@@ -164,7 +164,7 @@ TEST(RawConsole, OffATerminalBytesAreKeysAsTheyStandAndTheEndIsMinusOne) {
     c.write_data("\a\n");
   }
   close(out[1]);
-  EXPECT_EQ(read_all(out[0]), "Z\xc3\xa9\n\u2022\u25d9");
+  EXPECT_EQ(read_all(out[0]), "Z\xc3\xa9\n\u2022\u25d9\n");  // the last line ended at the end
   close(in[0]);
   close(out[0]);
 }

@@ -150,7 +150,7 @@ TEST(TvbandDestination, OrdinaryUserKeepsWhatTheDestinationIs) {
     const Outcome run = tvband(dir.path(), true);
     EXPECT_EQ(run.code, c.code) << run.output;
     if (c.code == 1) {
-      EXPECT_TRUE(run.output.ends_with("\nCould not open output file dst.tvf!")) << run.output;
+      EXPECT_TRUE(run.output.ends_with("\nCould not open output file dst.tvf!\n")) << run.output;
     }
     c.check(dir);
     // Nothing of the staging is left beside the files.
@@ -197,7 +197,7 @@ TEST(TvbandDestination, WriteThatFailsLeavesTheDestinationAsItWas) {
 
     const Outcome run = tvband(dir / "small", false);
     EXPECT_EQ(run.code, 255) << run.output;
-    EXPECT_TRUE(run.output.ends_with("\nCould not write output file dst.tvf!")) << run.output;
+    EXPECT_TRUE(run.output.ends_with("\nCould not write output file dst.tvf!\n")) << run.output;
     if (c.exists) {
       EXPECT_EQ(dir.read("small/dst.tvf"), old_copy);
     } else {

@@ -20,10 +20,21 @@ RawConsole::RawConsole(int in_fd, int out_fd, bool utf8)
   decoder_.utf8 = utf8;
 }
 
+RawConsole::~RawConsole() {
+  if (line_open_) put("\n");
+}
+
 int RawConsole::read_key() {
   if (on_terminal_) return decoder_.next_key(source_);
-  int b = source_.next(std::nullopt);
-  return b < 0 ? -1 : b;
+  // Off a terminal a line feed is Enter too, as scripts write lines; CR LF is one Enter.
+  for (;;) {
+    const int b = source_.next(std::nullopt);
+    const bool after_cr = after_cr_;
+    after_cr_ = b == '\r';
+    if (b < 0) return -1;
+    if (b != '\n') return b;
+    if (!after_cr) return '\r';
+  }
 }
 
 void RawConsole::write(std::string_view text) {
@@ -48,6 +59,7 @@ std::string RawConsole::file_name(std::string_view typed) {
 }
 
 void RawConsole::put(std::string_view rest) {
+  if (!rest.empty()) line_open_ = rest.back() != '\n';
   while (!rest.empty()) {
     ssize_t n = ::write(out_fd_, rest.data(), rest.size());
     if (n > 0) {

@@ -14,12 +14,16 @@ namespace console {
 
 // Keys come from `in_fd`. On a terminal it is in raw mode for the console's life, escape sequences
 // and UTF-8 are decoded and the terminal's end (hang-up, read error) is the end of input.
-// Anything else gives its bytes as keys, as they stand, and its end is the end of input.
+// Anything else gives its bytes as keys, as they stand, but for a line feed, which is Enter (CR)
+// unless it follows a CR; its end is the end of input.
 // Text goes to `out_fd` at once, as UTF-8 unless the locale names another character set.
 class RawConsole : public kit::Console {
  public:
   RawConsole(int in_fd = 0, int out_fd = 1);
   RawConsole(int in_fd, int out_fd, bool utf8);
+  ~RawConsole() override;  // a last line left open is ended, so the shell's prompt starts a line
+  RawConsole(const RawConsole&) = delete;
+  RawConsole& operator=(const RawConsole&) = delete;
 
   int read_key() override;
   void write(std::string_view text) override;
@@ -47,6 +51,8 @@ class RawConsole : public kit::Console {
 
   int out_fd_;
   bool utf8_;
+  bool line_open_ = false;  // something was written after the last line feed
+  bool after_cr_ = false;   // the last byte read off a terminal was CR
   bool on_terminal_;
   RawMode raw_;
   FdSource source_;
