@@ -32,6 +32,7 @@ class RecordSink {
   // Plain records as they stand in the source, each given `band`.
   void add_run(std::string_view records, char band);
   bool flush();  // false once anything failed to go out
+  bool failed() const { return failed_; }
 
  private:
   common::DosTextOut& out_;

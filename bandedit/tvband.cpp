@@ -145,9 +145,10 @@ bool copy_records(kit::Console& console, Copy& copy) {
       if (record.prefix_length == 0) return true;
     }
     if (!same_locale(record.locale(), copy.remembered_locale)) {
-      // What was answered so far is on disk while the user thinks.
-      if (!copy.sink.flush()) copy.write_failed = true;
-      if (copy.write_failed) return true;  // nothing of this copy will count: no more questions
+      // (What was answered so far need not be on disk while the user thinks: a staged copy counts
+      // only once committed, and one written in place goes out a record at a time.)
+      // Nothing of this copy will count once a write failed: no more questions.
+      if (copy.write_failed || copy.sink.failed()) return true;
       std::optional<char> band = ask_band(console, record.prefix(), record.locale());
       if (!band) return false;
       copy.band = *band;

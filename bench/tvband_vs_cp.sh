@@ -1,7 +1,10 @@
 #!/bin/sh
 # tvband against cp copying the same 1,000,000-record database: best of a few runs each, and their
 # ratio, twice: one locality (one question), and a new locality every 100 records (10,000 questions,
-# the answers fed through a pipe). TVBAND overrides the program (default build/bin/tvband).
+# the answers fed by a script). tvband syncs its copy and the directory before the copy counts,
+# which cp does not: the limits hold against cp followed by a sync of its copy, and the ratio to
+# cp alone is shown beside them (on tmpfs, TMPDIR=/dev/shm, a sync costs nothing and the two
+# agree). TVBAND overrides the program (default build/bin/tvband).
 set -eu
 cd "$(dirname "$0")/.."
 TVBAND=${TVBAND:-$PWD/build/bin/tvband}
@@ -25,6 +28,7 @@ printf 'one\rdst\rb' >one.keys
 run_one() { "$TVBAND" <one.keys >/dev/null; }
 run_many() { "$TVBAND" <many.keys >/dev/null; }
 run_cp() { cp one.tvf copy.tvf; }
+run_cp_sync() { cp one.tvf copy.tvf && sync copy.tvf .; }
 
 check() {  # check RUN: every record written, each with band B
   "$1"
@@ -35,11 +39,14 @@ check run_one  # also warms the page cache
 check run_many
 
 cp_ns=$(best_of run_cp)
+cps_ns=$(best_of run_cp_sync)
 one_ns=$(best_of run_one)
 many_ns=$(best_of run_many)
 size=$(wc -c <one.tvf)
-awk -v c="$cp_ns" -v o="$one_ns" -v m="$many_ns" -v n="$RECORDS" -v s="$size" -v q="$questions" 'BEGIN {
-  printf "records %d, %d bytes\ncp                       %8.1f ms\n", n, s, c / 1e6
-  printf "tvband, 1 question       %8.1f ms  ratio %5.2f (tvband / cp, limit 3.00)\n", o / 1e6, o / c
-  printf "tvband, %6d questions %8.1f ms  ratio %5.2f (tvband / cp, limit 2.00)\n", q, m / 1e6, m / c
-  exit (o / c > 3.0 || m / c > 2.0) }'
+awk -v c="$cp_ns" -v cs="$cps_ns" -v o="$one_ns" -v m="$many_ns" -v n="$RECORDS" -v s="$size" -v q="$questions" 'BEGIN {
+  printf "records %d, %d bytes\n", n, s
+  printf "cp                       %8.1f ms\n", c / 1e6
+  printf "cp, then sync            %8.1f ms\n", cs / 1e6
+  printf "tvband, 1 question       %8.1f ms  ratio %5.2f (to cp and sync, limit 3.00; to cp %5.2f)\n", o / 1e6, o / cs, o / c
+  printf "tvband, %6d questions %8.1f ms  ratio %5.2f (to cp and sync, limit 2.00; to cp %5.2f)\n", q, m / 1e6, m / cs, m / c
+  exit (o / cs > 3.0 || m / cs > 2.0) }'
