@@ -11,7 +11,7 @@ class Console {
   virtual ~Console() = default;
   // A character code 1..255 (CP437), 0 for a key without one, -1 at the end of input.
   virtual int read_key() = 0;
-  // Echo and messages in CP437, shown at once.
+  // Echo and messages in CP437, shown before the next key is waited for.
   virtual void write(std::string_view text) = 0;
   // Text from outside the program (a file name, a locality read from a file) in CP437, shown with
   // every byte as its character: a control byte is drawn, never acted on.
