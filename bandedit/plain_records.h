@@ -22,19 +22,22 @@ class RecordSink;
 // characters) and hands them to the sink with the band replaced. Gives how many it took.
 std::size_t copy_plain_run(common::DosTextIn& in, std::string_view locale, char band, RecordSink& sink);
 
-// Gathers full-width records as they stand on disk and hands them to the file in large pieces.
+// Gathers full-width records as they stand on disk and hands them to the file in large pieces, or
+// (`record_by_record`) one write per record, so that a run killed mid-write leaves no record cut.
 class RecordSink {
  public:
-  explicit RecordSink(common::DosTextOut& out);
+  explicit RecordSink(common::DosTextOut& out, bool record_by_record = false);
   // A record whose fields fill their widths (as take_plain_record gives them).
   void add(const common::PrefixRecord& record);
   // Plain records as they stand in the source, each given `band`.
   void add_run(std::string_view records, char band);
   bool flush();  // false once anything failed to go out
+  bool failed() const { return failed_; }
 
  private:
   common::DosTextOut& out_;
   std::string pending_;
+  std::size_t piece_;  // the most one write takes, whole records
   bool failed_ = false;
 };
 

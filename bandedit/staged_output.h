@@ -1,6 +1,7 @@
 // The destination database, written under a temporary name beside it and put in its place at the end.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -9,28 +10,43 @@
 namespace bandedit {
 
 // A run that is killed, or whose machine stops, never leaves a record cut in two or half a copy
-// under the destination's name: the records go to a file without a name in the same directory,
-// which commit() names and renames over the destination (where the file system cannot make an
-// unnamed file, a named temporary one). A character device (/dev/null) is written directly.
+// under the destination's name: the records go to a file without a name in the directory of the
+// file the destination names (a symbolic link is followed to it), which commit() syncs and puts in
+// its place (where the file system cannot make an unnamed file, a named temporary one). The copy
+// takes the destination's mode and owner.
+//
+// Where the copy cannot be staged so without changing what the destination is (it has other hard
+// links, its directory is not writable, its owner cannot be given to a new file) the destination
+// is emptied and written in place, a record per write; what it held is kept aside and written back
+// when the copy fails. A character device (/dev/null) is written directly.
+//
+// Only commit() makes the copy the destination, and only when every write and sync succeeded:
+// otherwise the destination holds what it held before, or stays absent.
 class StagedOutput {
  public:
-  // Nothing when the destination is neither missing, a regular file nor a character device, or
-  // the temporary file cannot be made.
+  // Nothing when the destination is neither missing, a regular file nor a character device, cannot
+  // be opened for writing, or (when missing) cannot be created.
   static std::optional<StagedOutput> open(const std::string& name);
   StagedOutput(StagedOutput&& other) noexcept;
   StagedOutput& operator=(StagedOutput&&) = delete;
-  ~StagedOutput();  // an uncommitted temporary file is removed
+  ~StagedOutput();  // without a commit, as a failed one: the destination stays as it was
 
   common::DosTextOut& out() { return *out_; }
-  bool commit();  // closes the file and puts it in place; false when either fails
+  // The records go straight into the destination: each should be written as it comes.
+  bool in_place() const { return kind_ == Kind::in_place; }
+  bool commit();  // false when a write, the sync or putting the copy in place failed
 
  private:
-  StagedOutput(std::string name, std::string temp, bool unnamed, common::DosTextOut out);
+  enum class Kind { staged, in_place, direct };
+  StagedOutput(Kind kind, std::string target, common::DosTextOut out);
+  void abandon();
 
-  std::string name_;
-  std::string temp_;  // the temporary name while it exists
-  bool staged_;       // false: written directly
-  bool unnamed_;      // the file has no name until commit()
+  Kind kind_;
+  std::string target_;  // the file the records are for, links followed
+  std::string temp_;    // a staged copy's temporary name while it has one
+  bool unnamed_ = false;  // the staged copy has no name until commit()
+  common::FilePtr saved_;  // in place: what the destination held, to write back on failure
+  bool done_ = false;
   std::optional<common::DosTextOut> out_;
 };
 

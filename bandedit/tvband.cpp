@@ -10,6 +10,7 @@
 #include "bandedit/plain_records.h"
 #include "bandedit/staged_output.h"
 #include "common/dos_text.h"
+#include "common/locate_file.h"
 #include "common/prefix_db.h"
 #include "kit/line_input.h"
 
@@ -25,15 +26,78 @@ constexpr std::string_view destination_format =
 constexpr std::string_view extension = ".tvf";
 constexpr int key_escape = 27;
 
+// The name as typed, trailing white space removed, with the extension: what the messages show.
 std::string file_name(std::string typed) {
   typed.erase(typed.find_last_not_of(" \t\n\v\f\r") + 1);
   return typed + std::string(extension);
 }
 
+// The file that name stands for: an existing one whose name matches it in any case (the files of
+// DOS come in capitals), or else the name itself.
+std::string file_path(kit::Console& console, const std::string& name) {
+  const std::string path = console.file_name(name);
+  return common::find_in_any_case(path).value_or(path).string();
+}
+
+// A message about a file: its name, as typed, never acts on the terminal.
+void say(kit::Console& console, std::string_view before, std::string_view name, std::string_view after) {
+  console.write(before);
+  console.write_data(name);
+  console.write(after);
+}
+
+// A record read field by field as read_record reads it, with the count of characters each field
+// took: a NUL read is a character of its field like any other, not its end.
+struct CountedRecord {
+  common::PrefixRecord fields;
+  std::size_t locale_length = 0;
+  std::size_t prefix_length = 0;
+  std::string_view locale() const { return {fields.locale.data(), locale_length}; }
+  std::string_view prefix() const { return {fields.prefix.data(), prefix_length}; }
+};
+
+// Up to `max` characters, stopping after a line end.
+std::size_t read_field(common::DosTextIn& in, char* field, std::size_t max) {
+  std::size_t n = 0;
+  while (n < max) {
+    const int c = in.get();
+    if (c < 0) break;
+    field[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return n;
+}
+
+// False when nothing is left to read.
+bool read_counted(common::DosTextIn& in, CountedRecord& r) {
+  r = CountedRecord{};
+  r.locale_length = read_field(in, r.fields.locale.data(), common::locale_width);
+  if (r.locale_length == 0) return false;
+  r.prefix_length = read_field(in, r.fields.prefix.data(), common::prefix_width);
+  char dropped[2];
+  read_field(in, dropped, 1);  // the band, chosen anew
+  read_field(in, dropped, 1);  // the line end
+  return !in.failed();
+}
+
+// The fields as read, the band given, a line end.
+bool write_counted(common::DosTextOut& out, const CountedRecord& r, char band) {
+  std::string text;
+  text.reserve(common::record_width + 1);
+  text += r.locale();
+  text += r.prefix();
+  text += band;
+  text += '\n';
+  return out.write(text);
+}
+
 // Waits for '*', 'B', 'C' or 'D' in either case; nothing on Escape or at the end of input.
-std::optional<char> ask_band(kit::Console& console, const common::PrefixRecord& record) {
-  console.write("\n" + std::string(record.prefix.data()) + "\t" + std::string(record.locale.data()) +
-                "\tBand (*,B,C,D) = ");
+std::optional<char> ask_band(kit::Console& console, std::string_view prefix, std::string_view locale) {
+  console.write("\n");
+  console.write_data(prefix);
+  console.write("\t");
+  console.write_data(locale);
+  console.write("\tBand (*,B,C,D) = ");
   for (;;) {
     int key = console.read_key();
     if (key < 0 || key == key_escape) return std::nullopt;
@@ -62,47 +126,49 @@ struct Copy {
   bool write_failed = false;
 };
 
-// Copies record by record; false when the user ended it at a question.
+// Copies record by record, until the source ends; false when the user ended it at a question.
 bool copy_records(kit::Console& console, Copy& copy) {
   for (;;) {
     // The run of records that repeat the remembered locality goes across in bulk.
     copy_plain_run(copy.source, copy.remembered_locale, copy.band, copy.sink);
-    common::PrefixRecord record;
-    // Well-formed records come straight from the read buffer; anything else is read field by field.
-    const bool plain = take_plain_record(copy.source, record);
-    if (!plain) {
-      // A fresh record: a field the source ran out before stays empty, never the last one's.
-      record = common::PrefixRecord{};
-      if (!common::read_record(copy.source, record)) return true;
+    // Well-formed records come straight from the read buffer, at their full width; anything else
+    // is read field by field.
+    CountedRecord record;
+    const bool plain = take_plain_record(copy.source, record.fields);
+    if (plain) {
+      record.locale_length = common::locale_width;
+      record.prefix_length = common::prefix_width;
+    } else {
+      if (!read_counted(copy.source, record)) return true;
       // The source ended before this record's prefix: a remnant of leftovers, not a record. (Its
       // band is not needed: every band written is chosen here.)
-      if (record.prefix[0] == '\0') return true;
+      if (record.prefix_length == 0) return true;
     }
-    // A plain record's locality fills its width; any other holds as much as was read.
-    std::string_view locale = plain ? std::string_view(record.locale.data(), common::locale_width)
-                                    : std::string_view(record.locale.data());
-    if (!same_locale(locale, copy.remembered_locale)) {
-      // What was answered so far is on disk while the user thinks.
-      if (!copy.sink.flush()) copy.write_failed = true;
-      std::optional<char> band = ask_band(console, record);
+    if (!same_locale(record.locale(), copy.remembered_locale)) {
+      // (What was answered so far need not be on disk while the user thinks: a staged copy counts
+      // only once committed, and one written in place goes out a record at a time.)
+      // Nothing of this copy will count once a write failed: no more questions.
+      if (copy.write_failed || copy.sink.failed()) return true;
+      std::optional<char> band = ask_band(console, record.prefix(), record.locale());
       if (!band) return false;
       copy.band = *band;
-      copy.remembered_locale = locale;
+      copy.remembered_locale = record.locale();
     }
-    record.band = {copy.band, '\0'};
     if (plain) {
-      copy.sink.add(record);
-    } else if (!copy.sink.flush() || !common::write_record(copy.destination, record)) {
+      record.fields.band = {copy.band, '\0'};
+      copy.sink.add(record.fields);
+    } else if (!copy.sink.flush() || !write_counted(copy.destination, record, copy.band)) {
       copy.write_failed = true;
     }
   }
 }
 
+// The copy becomes the destination only when every write went through; otherwise the
+// destination is left as it was.
 int close_destination(kit::Console& console, StagedOutput& destination, bool write_failed,
                       const std::string& name) {
-  bool closed = destination.commit();
-  if (closed && !write_failed) return exit_done;
-  console.write("\nCould not write output file " + name + "!");
+  if (!write_failed && destination.commit()) return exit_done;
+  say(console, "\nCould not write output file ", name, "!");
   return exit_write_failed;
 }
 
@@ -114,28 +180,30 @@ int run_tvband(kit::Console& console) {
   std::string typed;
   if (kit::line_input(console, typed, source_format) == kit::line_escaped) return exit_done;
   const std::string source_name = file_name(typed);
-  std::optional<common::DosTextIn> source = common::DosTextIn::open(source_name);
+  const std::string source_path = file_path(console, source_name);
+  std::optional<common::DosTextIn> source = common::DosTextIn::open(source_path);
   if (!source) {
-    console.write("\nCould not open file name " + source_name + "!");
+    say(console, "\nCould not open file name ", source_name, "!");
     return exit_open_failed;
   }
 
   console.write("\n\n");
   if (kit::line_input(console, typed, destination_format) == kit::line_escaped) return exit_done;
   const std::string destination_name = file_name(typed);
+  const std::string destination_path = file_path(console, destination_name);
   // Opening the destination empties it: were it the source, by whatever name, the database would be lost.
   std::error_code ec;
-  if (std::filesystem::equivalent(source_name, destination_name, ec)) {
-    console.write("\nOutput file " + destination_name + " is the input file!");
+  if (std::filesystem::equivalent(source_path, destination_path, ec)) {
+    say(console, "\nOutput file ", destination_name, " is the input file!");
     return exit_open_failed;
   }
-  std::optional<StagedOutput> destination = StagedOutput::open(destination_name);
+  std::optional<StagedOutput> destination = StagedOutput::open(destination_path);
   if (!destination) {
-    console.write("\nCould not open output file " + destination_name + "!");
+    say(console, "\nCould not open output file ", destination_name, "!");
     return exit_open_failed;
   }
 
-  Copy copy{*source, destination->out(), RecordSink(destination->out()), {}, 0, false};
+  Copy copy{*source, destination->out(), RecordSink(destination->out(), destination->in_place()), {}, 0, false};
   copy_records(console, copy);
   if (!copy.sink.flush()) copy.write_failed = true;
   source.reset();

@@ -1,10 +1,15 @@
 #!/bin/sh
-# tvband over a 1,000,000-record database of one locality (one question) against cp copying the same
-# file: best of a few runs each, and their ratio. TVBAND overrides the program (default build/bin/tvband).
+# tvband against cp copying the same 1,000,000-record database: best of a few runs each, and their
+# ratio, twice: one locality (one question), and a new locality every 100 records (10,000 questions,
+# the answers fed by a script). tvband syncs its copy and the directory before the copy counts,
+# which cp does not: the limits hold against cp followed by a sync of its copy, and the ratio to
+# cp alone is shown beside them (on tmpfs, TMPDIR=/dev/shm, a sync costs nothing and the two
+# agree). TVBAND overrides the program (default build/bin/tvband).
 set -eu
 cd "$(dirname "$0")/.."
 TVBAND=${TVBAND:-$PWD/build/bin/tvband}
 RECORDS=${RECORDS:-1000000}
+EVERY=${EVERY:-100}
 RUNS=${RUNS:-5}
 [ -x "$TVBAND" ] || { echo "no $TVBAND: build first" >&2; exit 1; }
 
@@ -13,20 +18,35 @@ RUNS=${RUNS:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-awk -v n="$RECORDS" 'BEGIN { for (i = 0; i < n; i++) printf "ALDER                  %03dC\r\n", i % 1000 }' >src.tvf
+awk -v n="$RECORDS" 'BEGIN { for (i = 0; i < n; i++) printf "ALDER                  %03dC\r\n", i % 1000 }' >one.tvf
+awk -v n="$RECORDS" -v e="$EVERY" 'BEGIN {
+  for (i = 0; i < n; i++) printf "TOWN %-18d%03dC\r\n", int(i / e), i % 1000 }' >many.tvf
+questions=$(( (RECORDS + EVERY - 1) / EVERY ))
+printf 'one\rdst\rb' >one.keys
+{ printf 'many\rdst\r'; awk -v q="$questions" 'BEGIN { for (i = 0; i < q; i++) printf "b" }'; } >many.keys
 
-run_tvband() { printf 'src\rdst\rb' | "$TVBAND" >/dev/null; }
-run_cp() { cp src.tvf copy.tvf; }
+run_one() { "$TVBAND" <one.keys >/dev/null; }
+run_many() { "$TVBAND" <many.keys >/dev/null; }
+run_cp() { cp one.tvf copy.tvf; }
+run_cp_sync() { cp one.tvf copy.tvf && sync copy.tvf .; }
 
-run_tvband  # warm the page cache and check the result once
-expected=$(awk 'BEGIN { n = 0 } { n++ } END { print n }' src.tvf)
-got=$(awk 'BEGIN { n = 0 } /B\r$/ { n++ } END { print n }' dst.tvf)
-[ "$got" = "$expected" ] || { echo "tvband wrote $got of $expected records with band B" >&2; exit 1; }
+check() {  # check RUN: every record written, each with band B
+  "$1"
+  got=$(awk 'BEGIN { n = 0 } /B\r$/ { n++ } END { print n }' dst.tvf)
+  [ "$got" = "$RECORDS" ] || { echo "tvband ($1) wrote $got of $RECORDS records with band B" >&2; exit 1; }
+}
+check run_one  # also warms the page cache
+check run_many
 
 cp_ns=$(best_of run_cp)
-tvband_ns=$(best_of run_tvband)
-size=$(wc -c <src.tvf)
-awk -v c="$cp_ns" -v t="$tvband_ns" -v n="$RECORDS" -v s="$size" 'BEGIN {
-  printf "records %d, %d bytes\ncp      %8.1f ms\ntvband  %8.1f ms\nratio   %8.2f (tvband / cp, limit 3.00)\n",
-         n, s, c / 1e6, t / 1e6, t / c
-  exit (t / c > 3.0) }'
+cps_ns=$(best_of run_cp_sync)
+one_ns=$(best_of run_one)
+many_ns=$(best_of run_many)
+size=$(wc -c <one.tvf)
+awk -v c="$cp_ns" -v cs="$cps_ns" -v o="$one_ns" -v m="$many_ns" -v n="$RECORDS" -v s="$size" -v q="$questions" 'BEGIN {
+  printf "records %d, %d bytes\n", n, s
+  printf "cp                       %8.1f ms\n", c / 1e6
+  printf "cp, then sync            %8.1f ms\n", cs / 1e6
+  printf "tvband, 1 question       %8.1f ms  ratio %5.2f (to cp and sync, limit 3.00; to cp %5.2f)\n", o / 1e6, o / cs, o / c
+  printf "tvband, %6d questions %8.1f ms  ratio %5.2f (to cp and sync, limit 2.00; to cp %5.2f)\n", q, m / 1e6, m / cs, m / c
+  exit (o / cs > 3.0 || m / cs > 2.0) }'

@@ -76,6 +76,12 @@ std::optional<fs::path> locate_file(std::string_view name, const char* path_env)
   return std::nullopt;
 }
 
+std::optional<fs::path> find_in_any_case(const fs::path& name) {
+  const std::string file_name = name.filename().string();
+  if (file_name.empty() || file_name == "." || file_name == "..") return std::nullopt;
+  return find_in_directory(name.parent_path(), file_name);
+}
+
 std::optional<fs::path> locate_file(std::string_view name) {
   return locate_file(name, std::getenv("PATH"));
 }

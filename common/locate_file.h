@@ -16,4 +16,9 @@ namespace common {
 std::optional<std::filesystem::path> locate_file(std::string_view name, const char* path_env);
 std::optional<std::filesystem::path> locate_file(std::string_view name);  // reads PATH itself
 
+// The regular file `name` names in its own directory alone: the exact name first, then one
+// differing only in the case of its letters (of several, the first in sort order). Nothing when
+// there is none.
+std::optional<std::filesystem::path> find_in_any_case(const std::filesystem::path& name);
+
 }  // namespace common

@@ -1,8 +1,31 @@
 // tventry on the terminal.
+#include <iostream>
+#include <vector>
+
 #include "entry/tventry.h"
 #include "platform/console/raw_console.h"
+#include "platform/console/tool_arguments.h"
 
-int main() {
+namespace {
+
+constexpr std::string_view help =
+    "Appends records to a prefix database, typed one after the other: a three-digit prefix,\n"
+    "a locality of up to 23 characters (stored in capitals) and a band (*, B, C or D).\n"
+    "\n"
+    "It asks first for the file's name, used as typed, in the working directory; an existing\n"
+    "file whose name matches in any case (AC312.TVF for ac312.tvf) is the one appended to.\n"
+    "Escape at the prefix prompt ends the run; every record whose band was given is in the\n"
+    "file. With standard input not a terminal, a line feed is Enter as well.\n"
+    "\n"
+    "Exit codes: 0 ended by Escape or the end of input; 1 the file could not be opened; 2 an\n"
+    "argument it does not take; 255 a record could not be written (it is not kept).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + (argc > 0), argv + argc);
+  if (auto code = console::tool_arguments(args, {"tventry", TARIVON_VERSION, help}, std::cout, std::cerr))
+    return *code;
   console::RawConsole console;
   return entry::run_tventry(console);
 }

@@ -1,13 +1,18 @@
 // The entry builder's dialogue: a file name, then prefix, locality and band per record until Escape.
 #include "entry/tventry.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include "common/dos_text.h"
+#include "common/locate_file.h"
 #include "common/prefix_db.h"
 #include "kit/line_input.h"
 
@@ -39,11 +44,20 @@ class WatchedConsole : public kit::Console {
     return key;
   }
   void write(std::string_view text) override { inner_.write(text); }
+  void write_data(std::string_view text) override { inner_.write_data(text); }
+  std::string file_name(std::string_view typed) override { return inner_.file_name(typed); }
   bool ended = false;
 
  private:
   kit::Console& inner_;
 };
+
+// A message about the file: its name, as typed, never acts on the terminal.
+void say(kit::Console& console, std::string_view before, std::string_view name, std::string_view after) {
+  console.write(before);
+  console.write_data(name);
+  console.write(after);
+}
 
 std::string trim_right(std::string s) {
   s.erase(s.find_last_not_of(" \t\n\v\f\r") + 1);
@@ -65,27 +79,37 @@ common::PrefixRecord make_record(const std::string& prefix, std::string locale, 
 }
 
 struct Output {
-  std::string name;
+  std::string name;  // as typed, for the messages
+  std::string path;  // the file it stands for
   common::DosTextOut file;
 };
 
-// Writes one record and hands it to the system at once. When that fails, the file is cut back to
+// What is written to a regular file reaches the disk before the next prompt; a device has no disk.
+bool sync_file(std::FILE* f) {
+  struct stat st {};
+  const int fd = ::fileno(f);
+  if (::fstat(fd, &st) != 0) return false;
+  return !S_ISREG(st.st_mode) || ::fsync(fd) == 0;
+}
+
+// Writes one record and hands it to the disk at once. When that fails, the file is cut back to
 // where the record began, so it never keeps part of one.
 bool append_record(Output& out, const common::PrefixRecord& record) {
   std::error_code size_unknown;
-  const std::uintmax_t size_before = std::filesystem::file_size(out.name, size_unknown);
+  const std::uintmax_t size_before = std::filesystem::file_size(out.path, size_unknown);
   bool ok = common::write_record(out.file, record);
   ok = out.file.flush() && ok;
+  ok = ok && sync_file(out.file.file());
   if (!ok) {
     out.file.close();  // whatever the stream still held goes out now, before the cut
     std::error_code ignored;
-    if (!size_unknown) std::filesystem::resize_file(out.name, size_before, ignored);
+    if (!size_unknown) std::filesystem::resize_file(out.path, size_before, ignored);
   }
   return ok;
 }
 
 int write_failed(kit::Console& console, const std::string& name) {
-  console.write("\nCould not write file " + name + ".");
+  say(console, "\nCould not write file ", name, ".");
   return exit_write_failed;
 }
 
@@ -102,13 +126,17 @@ int run_tventry(kit::Console& raw_console) {
   std::string name;
   kit::line_input(console, name, name_format);
   name = trim_right(name);
+  // An existing file whose name matches in any case is the one appended to, so that a database
+  // written on DOS in capitals is not joined by a second one beside it.
+  std::string path = console.file_name(name);
+  if (!name.empty()) path = common::find_in_any_case(path).value_or(path).string();
   std::optional<common::DosTextOut> file;
-  if (!name.empty()) file = common::DosTextOut::open(name, common::DosTextOut::Mode::append);
+  if (!name.empty()) file = common::DosTextOut::open(path, common::DosTextOut::Mode::append);
   if (!file) {
-    console.write("\nCould not open file " + name + ".");
+    say(console, "\nCould not open file ", name, ".");
     return exit_open_failed;
   }
-  Output out{name, std::move(*file)};
+  Output out{name, path, std::move(*file)};
 
   const std::string locale_fmt = locale_format();
   for (;;) {

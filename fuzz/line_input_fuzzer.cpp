@@ -113,6 +113,14 @@ std::pair<int, std::string> model(const SimpleFormat& f, std::string_view keys) 
   return {kit::line_escaped, ""};  // the keys ran out: the end of input
 }
 
+// The scripted console with data kept a byte per cell, as the console draws it: the screen model
+// below counts cells, and a typed control character is echoed as data.
+class CellConsole : public test_support::ScriptedConsole {
+ public:
+  using ScriptedConsole::ScriptedConsole;
+  void write_data(std::string_view text) override { write(text); }
+};
+
 // The echo on a one-line screen: backspace moves left, anything else is written at the cursor.
 // Gives the text left of the cursor at the end.
 // A backspace in the format itself may back up further; that is the format's business.
@@ -142,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string format(reinterpret_cast<const char*>(data + 1), format_size);
   const std::string_view keys(reinterpret_cast<const char*>(data + 1 + format_size), size - 1 - format_size);
 
-  test_support::ScriptedConsole console(keys);
+  CellConsole console(keys);
   std::string buffer = "left over from before";
   const int result = kit::line_input(console, buffer, format);
   check(result == kit::line_entered || result == kit::line_escaped || result == kit::line_invalid,

@@ -146,7 +146,8 @@ Offer offer(Entry& e, unsigned char c) {
   if (mask == 'U') c = to_upper(c);
   if (mask == 'M') c = mixed_case(e.text, c);
   bool hidden = before.password || mask == 'P';
-  e.console.write(std::string(1, hidden ? ' ' : static_cast<char>(c)));
+  // A typed control character is shown as its glyph: one column, as the erase expects.
+  e.console.write_data(std::string(1, hidden ? ' ' : static_cast<char>(c)));
   e.text += static_cast<char>(c);
 
   std::size_t position = e.at;

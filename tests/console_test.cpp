@@ -118,14 +118,18 @@ TEST(TextEncoding, ControlsStayAndOtherBytesBecomeTheirGlyphs) {
     std::string cp437;
     bool utf8;
     std::string out;
+    bool data = false;  // no byte acts on the terminal
   };
   const std::vector<Case> cases = {
       {"Ab\n\t\b \b\a\r", true, "Ab\n\t\b \b\a\r"},
       {"\x82\xb0\x9b", true, "\xc3\xa9\xe2\x96\x91\xc2\xa2"},
       {std::string("\x01\x1b\x7f\0", 4), true, "\xe2\x98\xba\xe2\x86\x90\xe2\x8c\x82 "},
       {"\x82\x1b\x0e\x7fok", false, "\x82???ok"},
+      // Bell, backspace, tab, line feed, carriage return, escape.
+      {"a\a\b\t\n\r\x1b", true, "a\u2022\u25d8\u25cb\u25d9\u266a\u2190", true},
+      {"a\a\b\t\n\r\x1b\x82", false, "a??????\x82", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(console::terminal_text(c.cp437, c.utf8), c.out);
+  for (const Case& c : cases) EXPECT_EQ(console::terminal_text(c.cp437, c.utf8, c.data), c.out) << c.cp437;
 }
 
 TEST(TextEncoding, LocaleDecidesUtf8FirstSetVariableWinning) {
@@ -157,9 +161,10 @@ TEST(RawConsole, OffATerminalBytesAreKeysAsTheyStandAndTheEndIsMinusOne) {
     for (int i = 0; i < 9; ++i) keys.push_back(c.read_key());
     EXPECT_EQ(keys, (std::vector<int>{'a', 27, '[', 'A', 0x7F, 0xC3, 0xA9, -1, -1}));
     c.write("Z\x82\n");
+    c.write_data("\a\n");
   }
   close(out[1]);
-  EXPECT_EQ(read_all(out[0]), "Z\xc3\xa9\n");
+  EXPECT_EQ(read_all(out[0]), "Z\xc3\xa9\n\u2022\u25d9\n");  // the last line ended at the end
   close(in[0]);
   close(out[0]);
 }
@@ -210,13 +215,33 @@ TEST(RawConsole, OnATerminalTakesSingleKeysWithoutEchoAndGivesTheModesBack) {
     EXPECT_EQ(c.read_key(), 0x82);
     EXPECT_EQ(pty.output(50), "");  // nothing echoed by the terminal
     c.write("\x82\n");
-    EXPECT_EQ(pty.output(), "\xc3\xa9\r\n");
     ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
     EXPECT_EQ(c.read_key(), 27);  // a lone ESC, once the wait is over
+    EXPECT_EQ(pty.output(), "\xc3\xa9\r\n");  // what was written is out before the wait
   }
   termios after = pty.modes();
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST(RawConsole, FileNamesTypedInUtf8AreUtf8AgainAndOtherwiseAsTheyCame) {
+  Pty pty;
+  {
+    console::RawConsole c(pty.slave, pty.slave, true);
+    EXPECT_EQ(c.file_name("caf\x82 \x9b.tvf"), "caf\u00e9 \u00a2.tvf");
+  }
+  {
+    console::RawConsole c(pty.slave, pty.slave, false);
+    EXPECT_EQ(c.file_name("caf\x82"), "caf\x82");
+  }
+  int in[2];
+  ASSERT_EQ(pipe(in), 0);
+  {
+    console::RawConsole c(in[0], pty.slave, true);  // a pipe gives the bytes as they stand
+    EXPECT_EQ(c.file_name("caf\xc3\xa9"), "caf\xc3\xa9");
+  }
+  close(in[0]);
+  close(in[1]);
 }
 
 TEST(RawConsole, AHungUpTerminalIsTheEndOfInput) {

@@ -45,7 +45,8 @@ TEST(LineInput, EachMaskTakesItsCharacters) {
       mask_row('%', "5a -9 ", "5 9 "),
       mask_row('9', "1+-.a /,", "1+-."),
       mask_row('*', "a~ \x1f\x7f\x80!", "a~ !"),
-      mask_row('?', "a\x01\x7f\x80\xff \t", "a\x01\x7f\x80\xff \t"),
+      // A typed control character is echoed as data, never acted on (the console draws its glyph).
+      mask_row('?', "a\x01\x7f\x80\xff \t", "a\x01\x7f\x80\xff \t", "a^A^?\x80\xff ^I"),
       mask_row('A', "aZ 5\x80-", "aZ "),
       mask_row('L', "aZ 5", "az "),
       mask_row('U', "aZ 5", "AZ "),
@@ -69,7 +70,7 @@ TEST(LineInput, SetsTakeListedOrUnlistedCharactersCaseCounting) {
       {"case counts", "<B>", "bB\r", 0, "B", "B"},
       {"one position: later keys ignored", "<*BCDbcd>", "bB\r", 0, "b", "b"},
       {"unlisted", "[abc]", "abcd\r", 0, "d", "d"},
-      {"empty exclusion takes anything", "[]", "\x01\r", 0, "\x01", "\x01"},
+      {"empty exclusion takes anything", "[]", "\x01\r", 0, "\x01", "^A"},
       {"reserved characters listed", "<;,>[;]", ";;,\r", 0, ";,", ";,"},
   });
 }

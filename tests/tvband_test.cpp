@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/dos_text.h"
 #include "common/prefix_db.h"
@@ -13,6 +18,18 @@
 #include "tests/tools_fixture.h"
 
 namespace {
+
+// fsync as the program under test calls it: counted, and failing when asked to.
+int fsync_calls = 0;
+bool fsync_fails = false;
+extern "C" int fsync(int fd) {
+  ++fsync_calls;
+  if (fsync_fails) {
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace fs = std::filesystem;
 using test_support::disk_record;
@@ -50,6 +67,15 @@ TEST_F(Tvband, AsksOncePerRunOfALocalityAndWritesTheBandsGiven) {
                                   question("201", "ALDER") + "B" + question("203", "BIRCH") + "C" +
                                   question("204", "ALDER") + "*");
   EXPECT_EQ(read_file("src.tvf").size(), 4u * 29);  // the source is left alone
+}
+
+TEST_F(Tvband, ControlBytesOfLocalitiesAndNamesAreShownNotActedOn) {
+  write_file("src.tvf", disk_record("AL\aDER\b\b\tX", "201", 'C'));
+  EXPECT_EQ(run("src\rdst\rb"), bandedit::exit_done);
+  EXPECT_TRUE(console.output().ends_with("\n201\tAL^GDER^H^H^IX             \tBand (*,B,C,D) = B")) << console.output();
+  EXPECT_EQ(read_file("dst.tvf"), disk_record("AL\aDER\b\b\tX", "201", 'B'));
+  EXPECT_EQ(run("s\arc\r"), bandedit::exit_open_failed);
+  EXPECT_TRUE(console.output().ends_with("\nCould not open file name s^Grc.tvf!")) << console.output();
 }
 
 TEST_F(Tvband, LocalitiesDifferingInCaseAreAskedAbout) {
@@ -128,6 +154,37 @@ TEST_F(Tvband, FilesThatCannotBeOpenedEndWithCodeOne) {
   }
 }
 
+TEST_F(Tvband, ExistingFilesAreFoundInAnyCaseNewOnesTakeTheNameAsTyped) {
+  const std::string db = disk_record("ALDER", "201", 'C');
+  const std::string copy = disk_record("ALDER", "201", 'B');
+  struct Case {
+    std::vector<std::string> files;  // there before, each holding db
+    std::string keys;
+    std::string copied_to;
+    int files_after;
+  };
+  for (const Case& c : {Case{{"AC312.TVF"}, "ac312\rnew\rb", "new.tvf", 2},
+                        Case{{"AC312.TVF"}, "Ac312\rNew\rb", "New.tvf", 2},
+                        Case{{"src.tvf", "OUT.TVF"}, "src\rout\rb", "OUT.TVF", 2},
+                        Case{{"src.tvf", "OUT.TVF", "out.tvf"}, "src\rout\rb", "out.tvf", 3}}) {
+    SCOPED_TRACE(c.keys);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
+    for (const std::string& f : c.files) write_file(f, db);
+    EXPECT_EQ(run(c.keys), bandedit::exit_done) << console.output();
+    EXPECT_EQ(read_file(c.copied_to), copy);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), c.files_after);
+    for (const std::string& f : c.files) {
+      if (f != c.copied_to) {
+        EXPECT_EQ(read_file(f), db) << f;
+      }
+    }
+  }
+  // The same file by another case is still the input file.
+  write_file("AC312.TVF", db);
+  EXPECT_EQ(run("ac312\rAC312\rb"), bandedit::exit_open_failed);
+  EXPECT_TRUE(console.output().ends_with("\nOutput file AC312.tvf is the input file!")) << console.output();
+}
+
 TEST_F(Tvband, RefusesTheInputFileAsOutputByAnyName) {
   const std::string db = disk_record("ALDER", "201", 'C');
   write_file("src.tvf", db);
@@ -156,6 +213,39 @@ TEST_F(Tvband, SourceEndingInsideARecordWritesNoRemnant) {
     EXPECT_EQ(run("src\rdst\rbcd"), bandedit::exit_done);
     EXPECT_EQ(read_file("dst.tvf"),
               disk_record("ALDER", "201", 'B') + disk_record("BIRCH", "202", 'C') + c.expected);
+  }
+}
+
+TEST_F(Tvband, NulBytesAreCopiedAtFullWidthAndEndNothing) {
+  // Records by their 27 characters; each source is written with both line ends.
+  const std::string alder = "ALDER                  201C";
+  const std::string nul_prefix = "ALDER                  \0"s + "02C";
+  const std::string nul_locale = "AL\0ER                  203C"s;
+  const std::string nul_first = "\0LDER                  204C"s;
+  const std::string birch = "BIRCH                  205C";
+  struct Case {
+    const char* name;
+    std::vector<std::string> records;
+    std::string answers;  // one per question
+  };
+  for (const Case& c : {Case{"a prefix starting with a NUL mid-file", {alder, nul_prefix, birch}, "bc"},
+                        Case{"a NUL in a locality", {alder, nul_locale, birch}, "bcd"},
+                        Case{"a first locality starting with a NUL", {nul_first, alder}, "bc"}}) {
+    for (const char* line_end : {"\r\n", "\n"}) {
+      SCOPED_TRACE(std::string(c.name) + (line_end[0] == '\n' ? ", LF" : ", CR LF"));
+      std::string source, expected;
+      std::size_t question = 0;
+      std::string remembered;
+      for (const std::string& r : c.records) {
+        source += r + line_end;
+        if (r.substr(0, 23) != remembered) ++question, remembered = r.substr(0, 23);
+        expected += r.substr(0, 26) + static_cast<char>(c.answers[question - 1] - 'a' + 'A') + "\r\n";
+      }
+      write_file("src.tvf", source);
+      EXPECT_EQ(run("src\rdst\r" + c.answers), bandedit::exit_done);
+      EXPECT_EQ(console.keys_left(), 0u) << "a question was not asked";
+      EXPECT_EQ(read_file("dst.tvf"), expected);
+    }
   }
 }
 
@@ -206,6 +296,26 @@ TEST_F(Tvband, CopyOfLargeAndIrregularSourcesMatchesTheFieldByFieldCopy) {
     EXPECT_EQ(run("src\rdst\r" + answers), bandedit::exit_done);
     EXPECT_EQ(console.keys_left(), 0u);
     EXPECT_TRUE(read_file("dst.tvf") == expected) << "the copies differ";
+  }
+}
+
+TEST_F(Tvband, CopyReachesTheDiskBeforeItCountsAndAFailedSyncIsAFailedWrite) {
+  write_file("src.tvf", disk_record("ALDER", "201", 'C'));
+  fsync_calls = 0;
+  EXPECT_EQ(run("src\rdst\rb"), bandedit::exit_done);
+  EXPECT_EQ(fsync_calls, 2);  // the copy, then its directory
+  const std::string old = read_file("dst.tvf");
+  for (bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "existing destination" : "new destination");
+    if (!exists) fs::remove("dst.tvf");
+    fsync_fails = true;
+    EXPECT_EQ(run("src\rdst\rc"), bandedit::exit_write_failed);
+    fsync_fails = false;
+    EXPECT_TRUE(console.output().ends_with("\nCould not write output file dst.tvf!")) << console.output();
+    EXPECT_EQ(fs::exists("dst.tvf"), exists);
+    if (exists) {
+      EXPECT_EQ(read_file("dst.tvf"), old);
+    }
   }
 }
 

@@ -7,11 +7,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/syscall.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
 #include "tests/support/scripted_console.h"
 #include "tests/tools_fixture.h"
+
+// fsync as the program under test calls it: counted, and failing when asked to.
+int fsync_calls = 0;
+bool fsync_fails = false;
+extern "C" int fsync(int fd) {
+  ++fsync_calls;
+  if (fsync_fails) {
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -53,6 +68,14 @@ TEST_F(Tventry, AppendsToAnExistingFileLeavingItsContent) {
   EXPECT_EQ(read_file("db"), old + disk_record("NEW", "555", 'B'));
 }
 
+TEST_F(Tventry, AppendsToAnExistingFileWhoseNameMatchesInAnyCase) {
+  const std::string old = disk_record("OLD TOWN", "200", 'D');
+  write_file("AC312.TVF", old);
+  EXPECT_EQ(run("ac312.tvf\r555\rnew\rb\r\x1b"), entry::exit_done);
+  EXPECT_EQ(read_file("AC312.TVF"), old + disk_record("NEW", "555", 'B'));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+}
+
 TEST_F(Tventry, EscapeAtFirstPrefixLeavesAnEmptyFile) {
   EXPECT_EQ(run("db\r\x1b"), entry::exit_done);
   EXPECT_TRUE(fs::exists("db"));
@@ -76,13 +99,15 @@ TEST_F(Tventry, FileNameIsTrimmedOnTheRightAndRefusesReservedCharacters) {
 
 TEST_F(Tventry, FileThatCannotBeOpenedEndsWithCodeOne) {
   fs::create_directory("sub");
+  fs::create_directory("s\ab");
   struct Case {
     std::string keys;
     std::string message;
   };
   for (const Case& c :
        {Case{"\r", "\nCould not open file ."}, Case{"\x1b", "\nCould not open file ."},
-        Case{"   \r", "\nCould not open file ."}, Case{"sub\r", "\nCould not open file sub."}}) {
+        Case{"   \r", "\nCould not open file ."}, Case{"sub\r", "\nCould not open file sub."},
+        Case{"s\ab\r", "\nCould not open file s^Gb."}}) {
     SCOPED_TRACE(c.keys);
     EXPECT_EQ(run(c.keys + "123"), entry::exit_open_failed);
     EXPECT_TRUE(console.output().ends_with(c.message)) << console.output();
@@ -144,6 +169,19 @@ TEST_F(Tventry, FailedWriteIsReportedWithCode255) {
   EXPECT_EQ(run("full\r200\rx\rb\r300\ry\rc\r\x1b"), entry::exit_write_failed);
   EXPECT_TRUE(console.output().ends_with("\nCould not write file full.")) << console.output();
   EXPECT_GT(console.keys_left(), 0u);  // it stops at once
+}
+
+TEST_F(Tventry, EachRecordReachesTheDiskOnceItsBandIsGivenAndAFailedSyncIsAFailedWrite) {
+  fsync_calls = 0;
+  EXPECT_EQ(run("db\r201\rone\rc\r202\rtwo\rd\r\x1b"), entry::exit_done);
+  EXPECT_EQ(fsync_calls, 2);
+
+  const std::string old = read_file("db");
+  fsync_fails = true;
+  EXPECT_EQ(run("db\r203\rthree\rb\r204\rfour\rb\r\x1b"), entry::exit_write_failed);
+  fsync_fails = false;
+  EXPECT_TRUE(console.output().ends_with("\nCould not write file db.")) << console.output();
+  EXPECT_EQ(read_file("db"), old);  // the record whose sync failed is taken back
 }
 
 TEST_F(Tventry, RecordCutShortByTheFileSizeLimitIsTakenBackWhole) {

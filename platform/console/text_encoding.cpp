@@ -37,11 +37,11 @@ bool locale_is_utf8() {
   return locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
 
-std::string terminal_text(std::string_view cp437, bool utf8) {
+std::string terminal_text(std::string_view cp437, bool utf8, bool data) {
   std::string out;
   out.reserve(cp437.size());
   for (unsigned char c : cp437) {
-    if (is_control_kept(c) || (c >= 0x20 && c < 0x7F)) {
+    if ((is_control_kept(c) && !data) || (c >= 0x20 && c < 0x7F)) {
       out += static_cast<char>(c);
     } else if (utf8) {
       kit::append_utf8(out, c == 0 ? U' ' : kit::cp437_unicode[c]);

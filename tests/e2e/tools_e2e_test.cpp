@@ -156,6 +156,26 @@ TEST_F(ToolsInPty, TvbandAsksPerLocalityAndEscapeAtTheFifthRecordKeepsFour) {
       << s->output();
 }
 
+TEST_F(ToolsInPty, FileNamesAreFoundInAnyCaseAndTypedInUtf8AsTheyAre) {
+  write_file(dir.path() / "AC312.TVF", alder_birch_source());
+  {
+    auto s = start(TVBAND_PATH);
+    answer(*s, "(.TVF assumed): ", "ac312\r");
+    answer(*s, "Enter output filename without extension (.TVF assumed): ", "caf\xc3\xa9\r");
+    answer_nth(*s, "\tBand (*,B,C,D) = ", 1, "\x1b");
+    EXPECT_EQ(finish(*s), exit_code(0));
+    EXPECT_TRUE(fs::exists(dir.path() / "caf\xc3\xa9.tvf")) << s->output();
+  }
+  {
+    auto s = start(TVENTRY_PATH);
+    answer(*s, "Enter the output file name: ", "ac312.tvf\r");
+    answer_nth(*s, "Enter the prefix: ", 1, "\x1b");
+    EXPECT_EQ(finish(*s), exit_code(0));
+    EXPECT_EQ(read_file(dir.path() / "AC312.TVF"), alder_birch_source());
+    EXPECT_FALSE(fs::exists(dir.path() / "ac312.tvf"));
+  }
+}
+
 TEST_F(ToolsInPty, TvbandRefusesAMissingSourceAndTheSameFileTwice) {
   write_file(dir.path() / "src.tvf", alder_birch_source());
   {

@@ -27,4 +27,15 @@ void ScriptedConsole::write(std::string_view text) {
   output_ += text;
 }
 
+void ScriptedConsole::write_data(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      output_ += '^';
+      output_ += static_cast<char>(c ^ 0x40);
+    } else {
+      output_ += c;
+    }
+  }
+}
+
 }  // namespace test_support

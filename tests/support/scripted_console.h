@@ -21,6 +21,9 @@ class ScriptedConsole : public kit::Console {
 
   int read_key() override;
   void write(std::string_view text) override;
+  // Kept as it came, but for control bytes, which are kept as '^' and a character ("^G" for
+  // BEL, "^@" for NUL, "^?" for DEL): a test sees what would have acted on the terminal.
+  void write_data(std::string_view text) override;
 
   const std::string& output() const { return output_; }
   std::size_t keys_left() const { return keys_.size() - next_; }
