@@ -37,7 +37,7 @@ foreach(name TARIVON.CFG AC312.TVF AC708.TVF AC815.TVF)
   endif()
 endforeach()
 
-foreach(program tvquery tvdb)
+foreach(program tarivon tventry tvband tvquery tvdb)
   execute_process(COMMAND "${prefix}/${BINDIR}/${program}" --version
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT out MATCHES "^${program} [0-9]")

@@ -25,7 +25,7 @@ foreach(page IN LISTS pages)
   endif()
 endforeach()
 
-foreach(program tvquery tvdb)
+foreach(program tarivon tventry tvband tvquery tvdb)
   execute_process(COMMAND "${BIN_DIR}/${program}" --help
                   RESULT_VARIABLE rc OUTPUT_VARIABLE help ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
