@@ -193,17 +193,22 @@ inline std::string golden_view(const kit::Screen& s) {
   return test::screen_text(s) + "--\n" + test::attr_map(s, legend);
 }
 
-// Compares with tests/golden/<name>.txt; TARIVON_UPDATE_GOLDEN=1 writes the file instead.
+// Compares with tests/golden/<name>.txt. With TARIVON_UPDATE_GOLDEN=1 a screen that differs is
+// written to the file instead, and the test still fails, so that a run with the variable left set
+// never passes: look at the new file with git diff, then run again without it.
 inline void expect_golden(const kit::Screen& s, const std::string& name) {
   const std::filesystem::path file = std::filesystem::path(TARIVON_GOLDEN_DIR) / (name + ".txt");
   const std::string actual = golden_view(s);
+  std::ifstream in(file, std::ios::binary);
+  const std::string expected{std::istreambuf_iterator<char>(in), {}};
+  if (in && actual == expected) return;
   if (std::getenv("TARIVON_UPDATE_GOLDEN")) {
     std::ofstream(file, std::ios::binary) << actual;
+    ADD_FAILURE() << "golden screen " << name << " written to " << file
+                  << "; check it with git diff and run again without TARIVON_UPDATE_GOLDEN";
     return;
   }
-  std::ifstream in(file, std::ios::binary);
   ASSERT_TRUE(in) << "no golden screen " << file;
-  const std::string expected{std::istreambuf_iterator<char>(in), {}};
   EXPECT_EQ(actual, expected) << "golden screen " << name;
 }
 
