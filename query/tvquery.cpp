@@ -122,6 +122,9 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
   }
   analyzer::Configuration config = analyzer::read_configuration(std::move(*file));
   analyzer::check_databases(config);
+  for (const int line : config.infinite_rate_lines)
+    err << "tvquery: TARIVON.CFG:" << line
+        << ": the rate is beyond the range of a float; the amounts that use it are no numbers\n";
 
   const std::vector<AreaResult> results = look_up(config, q->prefix, q->minutes);
   if (q->json) {

@@ -118,6 +118,30 @@ TEST_F(Tvquery, JsonCarriesAmountsAsTarivonShowsThemAndNullWithoutRates) {
   EXPECT_EQ(tvquery({"601"}).out, "A.C. 708   Prefix: 601   Band: b   City: LOWER BAND\n  no rates\n");
 }
 
+TEST_F(Tvquery, RateBeyondAFloatShowsAsNoNumberAndIsNamed) {
+  std::array<BandRates, 4> absurd = rates;
+  absurd[1].additional[0] = "1e39";  // band B, each additional minute at $$$: line 13
+  absurd[1].first[2] = "-1e39";      // band B, first minute at $: line 12
+  write_file("TARIVON.CFG", configuration({"A312.TVF", "A708.TVF", "A815.TVF"}, absurd));
+  const std::string named = "tvquery: TARIVON.CFG:12: the rate is beyond the range of a float; "
+                            "the amounts that use it are no numbers\n"
+                            "tvquery: TARIVON.CFG:13: the rate is beyond the range of a float; "
+                            "the amounts that use it are no numbers\n";
+
+  Outcome r = tvquery({"344"});
+  EXPECT_EQ(r.code, query::exit_found);
+  EXPECT_EQ(r.err, named);
+  // The first minute takes no additional rate, so only $ is wrong there.
+  EXPECT_NE(r.out.find("    1     $0.25     $0.13     $-inf\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("   15      $inf     $1.11     $-inf\n"), std::string::npos) << r.out;
+
+  r = tvquery({"--json", "344"});
+  EXPECT_EQ(r.err, named);
+  EXPECT_NE(r.out.find("{\"minutes\": 1, \"$$$\": 0.25, \"$$\": 0.13, \"$\": null}"), std::string::npos);
+  EXPECT_NE(r.out.find("{\"minutes\": 15, \"$$$\": null, \"$$\": 1.11, \"$\": null}"), std::string::npos);
+  EXPECT_EQ(tvquery({"500"}).err, named);  // said on every run, whichever band is found
+}
+
 TEST_F(Tvquery, LocalityComesTrimmedInUtf8AndEscapedInJson) {
   EXPECT_NE(tvquery({"602"}).out.find("City: \"QUOTED\" M\xC3\xA9LAN\n"), std::string::npos);
   EXPECT_NE(tvquery({"--json", "602"}).out.find("\"locality\": \"\\\"QUOTED\\\" M\xC3\xA9LAN\","),
