@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/prefix_db.h"
+#include "common/shown_text.h"
 #include "dbtool/cp437_text.h"
 #include "dbtool/tvdb.h"
 
@@ -56,7 +57,7 @@ constexpr std::array<bool, 256> band_table = [] {
 class Checker {
  public:
   Checker(std::string_view name, OutBuffer& report)
-      : report_(report), name_(name), finding_head_(name_.size() + 1 + 24 + 2 + block) {
+      : report_(report), name_(common::shown_text(name)), finding_head_(name_.size() + 1 + 24 + 2 + block) {
     name_.push_back(':');
     std::memcpy(finding_head_.data(), name_.data(), name_.size());
     finding_len_ = name_.size() + 2;
@@ -319,14 +320,14 @@ int run_check(std::span<const std::string_view> files, std::ostream& out, std::o
     const std::optional<ReadFd> fd = open_regular(name, why);
     if (!fd) {
       report.flush();  // the findings so far come before the message, as they were found
-      err << "tvdb: cannot read " << name << ": " << why << "\n";
+      err << "tvdb: cannot read " << common::shown_text(name) << ": " << why << "\n";
       unreadable = true;
       continue;
     }
     const CheckOutcome outcome = check_database(fd->get(), name, report);
     if (outcome.read_failed) {
       report.flush();
-      err << "tvdb: reading " << name << " failed; the check of it is incomplete\n";
+      err << "tvdb: reading " << common::shown_text(name) << " failed; the check of it is incomplete\n";
       unreadable = true;
     }
     found = found || outcome.findings > 0;

@@ -185,6 +185,10 @@ TEST_F(Tvquery, RefusesBadArgumentsWithCode2) {
   EXPECT_EQ(tvquery({"344", "6039"}).code, query::exit_found);
   EXPECT_NE(tvquery({"344", "6039"}).out.find(" 6039   $604.05"), std::string::npos);
   EXPECT_EQ(tvquery({"--", "344", "1"}).code, query::exit_found);
+  // An argument is echoed with its control bytes escaped, never as a terminal command.
+  EXPECT_TRUE(tvquery({"\x1b]0;x\x07"}).err.starts_with("tvquery: PREFIX must be three digits, not '\\x1B]0;x\\x07'"));
+  EXPECT_TRUE(tvquery({"344", "1\x9b"}).err.starts_with("tvquery: MINUTES must be a whole number from 1 to 6039, not '1\\x9B'"));
+  EXPECT_TRUE(tvquery({"--\x1b"}).err.starts_with("tvquery: unknown option '--\\x1B'"));
 }
 
 TEST_F(Tvquery, HelpAndVersionGoToStandardOutput) {
