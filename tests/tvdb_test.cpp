@@ -2,6 +2,7 @@
 #include "dbtool/tvdb.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -127,6 +128,41 @@ TEST_F(Tvdb, CheckGoesOnPastAFileItCannotReadAndSaysWhy) {
       r.err,
       "tvdb: cannot read missing.tvf: No such file or directory\ntvdb: cannot read dir: it is a directory\n");
   EXPECT_EQ(r.out, "bad.tvf:1: line is 5 characters long, not 27\n");
+}
+
+// A name or argument is echoed with its control bytes (and bytes that are no UTF-8) written as
+// \xNN: a file name holding a terminal command must not reach the terminal as one.
+TEST_F(Tvdb, MessagesShowControlBytesOfNamesAndArgumentsEscaped) {
+  const std::string osc = "a\x1b]52;c;SGk=\x07\x9b.tvf";  // sets the clipboard, then a lone byte
+  const std::string shown = "a\\x1B]52;c;SGk=\\x07\\x9B.tvf";
+  write_file(osc, disk_record("ALDER", "344", 'B') + "ALDER\r\n");
+  write_file("in\x08.csv", "20,X,B\n");
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string out_or_err;  // the whole of what goes to the stream that holds the message
+  };
+  const Case cases[] = {
+      {{"check", osc}, shown + ":2: line is 5 characters long, not 27\n"},
+      {{"check", "x\x1b[2J"}, "tvdb: cannot read x\\x1B[2J: No such file or directory\n"},
+      {{"export", "x\x1b[2J"}, "tvdb: cannot read x\\x1B[2J: No such file or directory\n"},
+      {{"import", "in\x08.csv",
+        "\xc2\x9b"
+        "f"},
+       "in\\x08.csv:1: prefix \"20\" is not three digits\ntvdb: nothing written to \\xC2\\x9Bf\n"},
+      {{"import", "-", "d\x7f.tvf"},
+       "stdin:1: prefix \"\\x1B\" is not three digits\ntvdb: nothing written to d\\x7F.tvf\n"},
+      {{"fr\x1b"
+        "ob"},
+       "tvdb: unknown command 'fr\\x1Bob'\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = tvdb(c.args, "\x1b,X,B\n");
+    const std::string& text = c.args[0] == "check" && r.code == dbtool::exit_failed ? r.out : r.err;
+    EXPECT_TRUE(text.starts_with(c.out_or_err)) << text;
+  }
+  // UTF-8 names stay as they are.
+  EXPECT_EQ(tvdb({"export", "caf\xc3\xa9"}).err,
+            "tvdb: cannot read caf\xc3\xa9: No such file or directory\n");
 }
 
 TEST_F(Tvdb, UsageErrorsGoToStandardErrorWithCode2) {
@@ -264,6 +300,74 @@ TEST_F(Tvdb, ImportThatCannotWriteEverythingPutsTheFileBack) {
   EXPECT_EQ(r.code, dbtool::exit_failed);
   EXPECT_EQ(r.err, "tvdb: writing f.tvf failed: File too large; it is left as it was\n");
   EXPECT_EQ(read_file("f.tvf"), before);
+}
+
+// A row longer than any record could be ends the import at its line: input without line ends
+// (or with a quote never closed) is not read on into memory.
+TEST_F(Tvdb, ImportRefusesARowLongerThanAnyRecordAndReadsNoFurther) {
+  const std::string before = disk_record("ALDER", "344", 'B');
+  const std::string longest =
+      "300,OAK" + std::string(4096 - 9, ' ') + ",C";  // 4096 bytes: blanks are padding
+  struct Case {
+    std::string csv;  // a file name, or the content of in.csv
+    std::string err;
+  };
+  const std::string refused =
+      ": row is longer than 4096 bytes, more than any record takes; nothing behind it is read\n";
+  const Case cases[] = {
+      {"201,OK,B\n" + longest + " \n301,ELM,C\n", "in.csv:2" + refused},
+      {"201,OK,B\n\"" + std::string(5000, 'A') + "\n301,ELM,C\n", "in.csv:2" + refused},
+      {"/dev/zero", "/dev/zero:1" + refused},
+  };
+  for (const Case& c : cases) {
+    write_file("f.tvf", before);
+    const bool file = c.csv.starts_with("/");
+    if (!file) write_file("in.csv", c.csv);
+    const Outcome r = tvdb({"import", file ? c.csv : "in.csv", "f.tvf"});
+    EXPECT_EQ(r.code, dbtool::exit_failed);
+    EXPECT_EQ(r.err, c.err + "tvdb: nothing written to f.tvf\n");
+    EXPECT_EQ(read_file("f.tvf"), before);
+  }
+  write_file("in.csv", "201,OK,B\n" + longest + "\n");
+  EXPECT_EQ(tvdb({"import", "in.csv", "f.tvf"}).out, "2 records appended to f.tvf\n");
+}
+
+// On a full file system (a 64 KiB tmpfs) the records may not fit beside the database, or fit
+// there but not behind it: either way the database keeps what it held, and a new one is not made.
+TEST_F(Tvdb, ImportOnAFullDiskLeavesTheFileAsItWas) {
+  fs::create_directory("small");
+  if (::mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  struct Unmount {
+    ~Unmount() { ::umount2("small", MNT_DETACH); }
+  } unmount;
+  std::string before, csv;
+  for (int p = 200; p < 600; ++p) before += disk_record("ALDER", std::to_string(p), 'C');
+  for (int p = 600; p < 1000; ++p) csv += std::to_string(p) + ",BIRCH,B\n";  // as many bytes as `before`
+  write_file("in.csv", csv);
+  struct Case {
+    const char* what;
+    std::size_t filler;  // bytes of another file on the same file system
+    bool exists;
+  };
+  const Case cases[] = {
+      {"no room beside it", 45000, true},
+      {"room beside it, none behind it", 30000, true},
+      {"no room for a new file", 56000, false},
+  };
+  for (const Case& c : cases) {
+    fs::remove("small/f.tvf");
+    if (c.exists) write_file("small/f.tvf", before);
+    write_file("small/filler", std::string(c.filler, 'x'));
+    const Outcome r = tvdb({"import", "in.csv", "small/f.tvf"});
+    EXPECT_EQ(r.code, dbtool::exit_failed) << c.what;
+    EXPECT_EQ(r.err, "tvdb: writing small/f.tvf failed: No space left on device; it is left as it was\n")
+        << c.what;
+    EXPECT_EQ(c.exists ? read_file("small/f.tvf") : "", before.substr(0, c.exists ? before.size() : 0))
+        << c.what;
+    EXPECT_EQ(fs::exists("small/f.tvf"), c.exists) << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator("small"), {}), c.exists ? 2 : 1)
+        << c.what;  // no scratch left
+  }
 }
 
 TEST_F(Tvdb, ExportThenImportGivesTheSameFile) {
