@@ -182,7 +182,7 @@ TEST_F(Tvdb, UsageErrorsGoToStandardErrorWithCode2) {
 
 TEST_F(Tvdb, ExportWritesTheRecordsAsCsvInUtf8) {
   write_file("f.tvf", disk_record("ALDER", "344", 'B') + disk_record("SMITH, \"OLD\" TOWN", "201", '*') +
-                          disk_record("  M\x82LAN", "202", 'D') +
+                          disk_record("ASH, NORTH", "204", 'C') + disk_record("  M\x82LAN", "202", 'D') +
                           disk_record("23456789012345678901234", "203", 'C') + "SHORT\r\n");
   const Outcome r = tvdb({"export", "f.tvf"});
   EXPECT_EQ(r.code, dbtool::exit_ok);
@@ -191,6 +191,7 @@ TEST_F(Tvdb, ExportWritesTheRecordsAsCsvInUtf8) {
             "prefix,locality,band\n"
             "344,ALDER,B\n"
             "201,\"SMITH, \"\"OLD\"\" TOWN\",*\n"
+            "204,\"ASH, NORTH\",C\n"
             "202,\"  M\xC3\xA9LAN\",D\n"
             "203,23456789012345678901234,C\n"
             ",SHORT,\n");
@@ -204,13 +205,15 @@ TEST_F(Tvdb, ImportAppendsValidRowsAsPaddedCapitalisedRecords) {
   write_file("in.csv",
              "\xEF\xBB\xBFprefix,locality,band\r\n"
              "201,birch,b\r\n"
+             "203,a to z,c\r\n"
              "\r\n"
              " 202 ,\"Smith, m\xC3\xA9lan  \", d\r\n"
              "999,23456789012345678901234,*\n");
   const Outcome r = tvdb({"import", "in.csv", "f.tvf"});
   EXPECT_EQ(r.code, dbtool::exit_ok) << r.err;
-  EXPECT_EQ(r.out, "3 records appended to f.tvf\n");
+  EXPECT_EQ(r.out, "4 records appended to f.tvf\n");
   EXPECT_EQ(read_file("f.tvf"), disk_record("ALDER", "344", 'B') + disk_record("BIRCH", "201", 'B') +
+                                    disk_record("A TO Z", "203", 'C') +
                                     disk_record("SMITH, M\x82LAN", "202", 'D') +
                                     disk_record("23456789012345678901234", "999", '*'));
 

@@ -61,7 +61,8 @@ class Tvquery : public ::testing::Test {
  protected:
   Tvquery() {
     write_file("TARIVON.CFG", configuration({"A312.TVF", "A708.TVF", "A815.TVF"}, rates));
-    write_file("A312.TVF", disk_record("BRACKENFORD", "344", 'B') + disk_record("ALL THREE", "500", 'D'));
+    write_file("A312.TVF", disk_record("BRACKENFORD", "344", 'B') + disk_record("ALL THREE", "500", 'D') +
+                               disk_record("A\\B TOWN", "603", 'B'));
     write_file("A708.TVF", disk_record("ALL THREE 708", "500", 'C') + disk_record("LOWER BAND", "601", 'b') +
                                disk_record("\"QUOTED\" M\x82LAN   ", "602", '*'));
     write_file("A815.TVF", disk_record("ALL THREE 815", "500", '*'));
@@ -146,6 +147,7 @@ TEST_F(Tvquery, LocalityComesTrimmedInUtf8AndEscapedInJson) {
   EXPECT_NE(tvquery({"602"}).out.find("City: \"QUOTED\" M\xC3\xA9LAN\n"), std::string::npos);
   EXPECT_NE(tvquery({"--json", "602"}).out.find("\"locality\": \"\\\"QUOTED\\\" M\xC3\xA9LAN\","),
             std::string::npos);
+  EXPECT_NE(tvquery({"--json", "603"}).out.find("\"locality\": \"A\\\\B TOWN\","), std::string::npos);
 }
 
 TEST_F(Tvquery, NotFoundGivesCode1) {
