@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "dbtool/check.h"
+#include "dbtool/out_buffer.h"
 #include "tests/tools_fixture.h"
 
 namespace {
@@ -117,6 +119,29 @@ TEST_F(Tvdb, CheckCountsLinesRightAcrossReadBuffers) {
       r.out.find("\nf:4520: line is 23 characters long, not 27\nf:4521: line is 2 characters long, not 27\n"
                  "f:4522: prefix 720 is already on line 521;"),
       std::string::npos);
+}
+
+// The fast check against the plain reference, on a file holding every kind of finding, read in
+// pieces of every size up to three records: the buffer's edge falls in each place of each line.
+TEST_F(Tvdb, CheckMatchesThePlainReferenceWhereverTheBufferEnds) {
+  const std::string bytes = records(30) + "ALDER                  20C\r\n\r\nALDER                  201C\n" +
+                            "ALDER        \r          201C\r\n" + "ALDER                  \t01b\r\n" +
+                            records(12) + "ALD\x1f                   199C\r\r\n" + "ALDER\r\n" + records(3) +
+                            "ALDER                  201C\r\x1a\x1a" + records(2);
+  write_file("f", bytes);
+  const std::string want = dbtool::reference_check(bytes, "f");
+  EXPECT_EQ(std::count(want.begin(), want.end(), '\n'), 30);
+  for (std::size_t size = 1; size <= 3 * 29; ++size) {
+    std::ostringstream out;
+    {
+      const std::optional<dbtool::ReadFd> fd = dbtool::open_regular("f", *std::make_unique<std::string>());
+      ASSERT_TRUE(fd);
+      dbtool::OutBuffer report(out);
+      dbtool::check_database(fd->get(), "f", report, size);
+    }
+    ASSERT_EQ(out.str(), want) << "read size " << size;
+  }
+  EXPECT_EQ(tvdb({"check", "f"}).out, want);
 }
 
 TEST_F(Tvdb, CheckGoesOnPastAFileItCannotReadAndSaysWhy) {
