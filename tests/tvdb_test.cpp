@@ -412,8 +412,8 @@ TEST_F(Tvdb, ExportThenImportGivesTheSameFile) {
 
 // --- the program itself --------------------------------------------------------------------------
 
-Outcome run_program(const std::string& command) {
-  const std::string full = std::string(TVDB_PATH) + " " + command + " 2>err.txt";
+Outcome run_program(const std::string& command, const std::string& environment = {}) {
+  const std::string full = environment + TVDB_PATH + " " + command + " 2>err.txt";
   FILE* p = popen(full.c_str(), "r");
   std::string out;
   char buf[4096];
@@ -433,6 +433,25 @@ TEST_F(Tvdb, ProgramGivesItsExitCodesAndStreams) {
   const Outcome pipe = run_program("export good.tvf | " TVDB_PATH " import - copy.tvf");
   EXPECT_EQ(pipe.code, 0) << pipe.err;
   EXPECT_EQ(read_file("copy.tvf"), read_file("good.tvf"));
+}
+
+// A record counts as written once it is on the disk: when the sync fails, so does the import, and
+// the database is left as it was (a new one is not made).
+TEST_F(Tvdb, ProgramReportsAFailedSyncAsAFailedWrite) {
+  const std::string before = disk_record("ALDER", "344", 'B');
+  write_file("in.csv", "201,BIRCH,C\n");
+  const std::string preload =
+      "LD_PRELOAD=" FAILING_FSYNC_PATH " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
+  for (const bool exists : {true, false}) {
+    fs::remove("f.tvf");
+    if (exists) write_file("f.tvf", before);
+    const Outcome r = run_program("import in.csv f.tvf", preload);
+    EXPECT_EQ(r.code, 1) << exists;
+    EXPECT_EQ(r.err, "tvdb: writing f.tvf failed: Input/output error; it is left as it was\n") << exists;
+    EXPECT_EQ(fs::exists("f.tvf"), exists);
+    EXPECT_EQ(read_file("f.tvf"), exists ? before : "");
+  }
+  EXPECT_EQ(run_program("import in.csv f.tvf").code, 0);  // the same without the failing sync
 }
 
 }  // namespace
