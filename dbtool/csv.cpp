@@ -6,9 +6,10 @@
 
 namespace dbtool {
 
-CsvReader::CsvReader(Source source, std::size_t longest_row)
+CsvReader::CsvReader(Source source, std::size_t longest_row, bool skip_byte_order_mark)
     : source_(std::move(source)),
       longest_row_(longest_row),
+      started_(!skip_byte_order_mark),
       buffer_(std::make_unique_for_overwrite<char[]>(buffer_size)) {}
 
 bool CsvReader::fill(std::size_t n) {

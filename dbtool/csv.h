@@ -23,14 +23,17 @@ struct CsvProblem {
 };
 
 // Rows read one at a time from a source of bytes, so that input of any length takes the same
-// memory: the read buffer and the row being read. A UTF-8 byte-order mark in front is skipped.
+// memory: the read buffer and the row being read.
 class CsvReader {
  public:
   // Fills the buffer given with up to its size in bytes; 0 at the end, -1 when the read failed.
   using Source = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
   // A row of more than `longest_row` bytes (its line end left out) is a problem that ends the
   // reading: the rest of it is not even looked at.
-  explicit CsvReader(Source source, std::size_t longest_row = std::numeric_limits<std::size_t>::max());
+  // With `skip_byte_order_mark`, a UTF-8 byte-order mark in front (which some editors write) is
+  // no part of the first field.
+  explicit CsvReader(Source source, std::size_t longest_row = std::numeric_limits<std::size_t>::max(),
+                     bool skip_byte_order_mark = false);
 
   enum class Next { row, problem, end };
   // The next row, or the next row that cannot be read (which is then skipped up to its line end;
@@ -65,7 +68,7 @@ class CsvReader {
 
   Source source_;
   std::size_t longest_row_;
-  bool started_ = false;  // the byte-order mark some editors write has been looked for
+  bool started_;  // the byte-order mark has been looked for, or is not to be
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0, end_ = 0;
   bool input_done_ = false;

@@ -263,7 +263,7 @@ int run_import(std::string_view csv, std::string_view file, std::istream& in, st
   OutBuffer report(err);
   RowChecker checker{csv_shown, file_shown, db, report, 0, {}, {}};
   StagedRecords staged(file, db.exists);
-  CsvReader reader(input.source(), longest_row);
+  CsvReader reader(input.source(), longest_row, true);
   CsvRow row;
   CsvProblem problem;
   std::array<char, disk_width> disk{};
