@@ -224,6 +224,19 @@ struct CsvInput {
   }
 };
 
+// Where a new database is to be made: the name itself, or where a symbolic link that leads nowhere
+// yet points, as an open for writing would have made it.
+std::string place_of_new_file(std::string_view file) {
+  fs::path place{std::string(file)};
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(place, ec)); ++hops) {
+    const fs::path to = fs::read_symlink(place, ec);
+    if (ec) break;
+    place = to.is_absolute() ? to : place.parent_path() / to;
+  }
+  return place.string();
+}
+
 bool open_csv(std::string_view csv, std::istream& in, CsvInput& input, std::string& why) {
   if (csv == "-") {
     input.stream = &in;
@@ -262,7 +275,7 @@ int run_import(std::string_view csv, std::string_view file, std::istream& in, st
 
   OutBuffer report(err);
   RowChecker checker{csv_shown, file_shown, db, report, 0, {}, {}};
-  StagedRecords staged(file, db.exists);
+  StagedRecords staged(db.exists ? std::string(file) : place_of_new_file(file), db.exists);
   CsvReader reader(input.source(), longest_row, true);
   CsvRow row;
   CsvProblem problem;

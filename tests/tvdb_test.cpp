@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -433,6 +434,44 @@ TEST_F(Tvdb, ProgramGivesItsExitCodesAndStreams) {
   const Outcome pipe = run_program("export good.tvf | " TVDB_PATH " import - copy.tvf");
   EXPECT_EQ(pipe.code, 0) << pipe.err;
   EXPECT_EQ(read_file("copy.tvf"), read_file("good.tvf"));
+}
+
+// The database keeps its identity: appended to in place (its inode, its other names, its mode), a
+// symbolic link followed; a link that leads nowhere yet makes the file it points to.
+TEST_F(Tvdb, ImportKeepsTheDatabaseWhereItIs) {
+  const std::string first = disk_record("ALDER", "344", 'B');
+  const std::string added = first + disk_record("OAK", "201", 'C');
+  write_file("in.csv", "201,OAK,C\n");
+  write_file("real.tvf", first);
+  fs::create_hard_link("real.tvf", "other-name.tvf");
+  fs::create_symlink("real.tvf", "link.tvf");
+  fs::permissions("real.tvf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write);
+  EXPECT_EQ(run_program("import in.csv link.tvf").code, 0);
+  EXPECT_TRUE(fs::is_symlink("link.tvf"));
+  EXPECT_EQ(read_file("other-name.tvf"), added);
+  EXPECT_EQ(fs::status("real.tvf").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write);
+
+  fs::create_directory("db");
+  fs::create_symlink("db/new.tvf", "dangling.tvf");
+  EXPECT_EQ(run_program("import in.csv dangling.tvf").code, 0);
+  EXPECT_TRUE(fs::is_symlink("dangling.tvf"));
+  EXPECT_EQ(read_file("db/new.tvf"), disk_record("OAK", "201", 'C'));
+
+  // As a user who may write the database but not its directory: the records wait elsewhere.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run tvdb as nobody";
+  fs::permissions(dir.path(), fs::perms::all);
+  fs::permissions("in.csv", fs::perms::owner_all | fs::perms::others_read);
+  write_file("db/shared.tvf", first);
+  fs::permissions("db/shared.tvf", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_write);
+  const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  Outcome r = run_program("import in.csv db/shared.tvf", nobody);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(read_file("db/shared.tvf"), added);
+  r = run_program("import in.csv db/made.tvf", nobody);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "tvdb: writing db/made.tvf failed: Permission denied; it is left as it was\n");
+  EXPECT_FALSE(fs::exists("db/made.tvf"));
 }
 
 // A record counts as written once it is on the disk: when the sync fails, so does the import, and
