@@ -1,8 +1,6 @@
 // tvdb: the command line, and opening the databases it reads.
 #include "dbtool/tvdb.h"
 
-#include "common/shown_text.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "common/shown_text.h"
 
 namespace dbtool {
 

@@ -124,10 +124,11 @@ TEST_F(Tvquery, RateBeyondAFloatShowsAsNoNumberAndIsNamed) {
   absurd[1].additional[0] = "1e39";  // band B, each additional minute at $$$: line 13
   absurd[1].first[2] = "-1e39";      // band B, first minute at $: line 12
   write_file("TARIVON.CFG", configuration({"A312.TVF", "A708.TVF", "A815.TVF"}, absurd));
-  const std::string named = "tvquery: TARIVON.CFG:12: the rate is beyond the range of a float; "
-                            "the amounts that use it are no numbers\n"
-                            "tvquery: TARIVON.CFG:13: the rate is beyond the range of a float; "
-                            "the amounts that use it are no numbers\n";
+  const std::string named =
+      "tvquery: TARIVON.CFG:12: the rate is beyond the range of a float; "
+      "the amounts that use it are no numbers\n"
+      "tvquery: TARIVON.CFG:13: the rate is beyond the range of a float; "
+      "the amounts that use it are no numbers\n";
 
   Outcome r = tvquery({"344"});
   EXPECT_EQ(r.code, query::exit_found);
@@ -188,8 +189,10 @@ TEST_F(Tvquery, RefusesBadArgumentsWithCode2) {
   EXPECT_NE(tvquery({"344", "6039"}).out.find(" 6039   $604.05"), std::string::npos);
   EXPECT_EQ(tvquery({"--", "344", "1"}).code, query::exit_found);
   // An argument is echoed with its control bytes escaped, never as a terminal command.
-  EXPECT_TRUE(tvquery({"\x1b]0;x\x07"}).err.starts_with("tvquery: PREFIX must be three digits, not '\\x1B]0;x\\x07'"));
-  EXPECT_TRUE(tvquery({"344", "1\x9b"}).err.starts_with("tvquery: MINUTES must be a whole number from 1 to 6039, not '1\\x9B'"));
+  EXPECT_TRUE(tvquery({"\x1b]0;x\x07"})
+                  .err.starts_with("tvquery: PREFIX must be three digits, not '\\x1B]0;x\\x07'"));
+  EXPECT_TRUE(tvquery({"344", "1\x9b"})
+                  .err.starts_with("tvquery: MINUTES must be a whole number from 1 to 6039, not '1\\x9B'"));
   EXPECT_TRUE(tvquery({"--\x1b"}).err.starts_with("tvquery: unknown option '--\\x1B'"));
 }
 
