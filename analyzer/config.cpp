@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "common/locate_file.h"
 
@@ -23,6 +24,31 @@ std::string database_name(std::string_view value) {
   value = value.substr(0, value.find('\n'));
   std::size_t start = value.find_first_not_of(' ');
   return start == std::string_view::npos ? std::string() : std::string(value.substr(start));
+}
+
+// For a decimal number without sign, the power of ten just above its first significant digit:
+// 1 for "1.5", 3 for "250", -1 for "0.05", 40 for "1e39". Only its sign is used, for numbers too
+// large or too small for a float, so an exponent of any length is clamped.
+long decimal_magnitude(std::string_view number) {
+  std::size_t i = 0;
+  long leading = 0;  // digits before the point, from the first that is not 0
+  long zeros = 0;    // zeros behind the point before the first other digit, when none came before
+  while (i < number.size() && number[i] == '0') ++i;
+  for (; i < number.size() && is_digit(number[i]); ++i) ++leading;
+  if (i < number.size() && number[i] == '.') {
+    for (++i; leading == 0 && i < number.size() && number[i] == '0'; ++i) ++zeros;
+    while (i < number.size() && is_digit(number[i])) ++i;
+  }
+  long exponent = 0;
+  if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+    ++i;
+    const bool minus = i < number.size() && number[i] == '-';
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+    for (; i < number.size() && is_digit(number[i]); ++i)
+      exponent = std::min(exponent * 10 + (number[i] - '0'), 1'000'000'000L);
+    if (minus) exponent = -exponent;
+  }
+  return leading > 0 ? leading + exponent : exponent - zeros;
 }
 
 // Rate line 4..27 fills, in blocks of six per band, three first-minute rates then three
@@ -67,14 +93,20 @@ std::optional<float> parse_rate(std::string_view value) {
       i < value.size() &&
       (is_digit(value[i]) || (value[i] == '.' && i + 1 < value.size() && is_digit(value[i + 1])));
   if (!starts_number) return std::nullopt;
-  double d = 0;
+  const char* const first = value.data() + i;
+  const char* const last = value.data() + value.size();
+  float f = 0;
   // from_chars, unlike strtod, ignores the locale: a decimal comma locale cannot cut 12.5 to 12.
-  auto [end, err] =
-      std::from_chars(value.data() + i, value.data() + value.size(), d, std::chars_format::general);
-  if (err != std::errc() || end == value.data() + i) return std::nullopt;
-  float f = static_cast<float>(negative ? -d : d);
-  if (!std::isfinite(f)) return std::nullopt;
-  return f;
+  auto [end, err] = std::from_chars(first, last, f, std::chars_format::general);
+  if (err == std::errc::result_out_of_range) {
+    // Rounded as any other number: beyond the largest float it is infinite, below the smallest 0.
+    f = decimal_magnitude(std::string_view(first, static_cast<std::size_t>(end - first))) > 0
+            ? std::numeric_limits<float>::infinity()
+            : 0.0f;
+  } else if (err != std::errc() || end == first) {
+    return std::nullopt;
+  }
+  return negative ? -f : f;
 }
 
 Configuration read_configuration(common::DosTextIn file) {
@@ -88,6 +120,7 @@ Configuration read_configuration(common::DosTextIn file) {
       config.database_names[n - 1] = database_name(value);
     } else if (std::optional<float> rate = parse_rate(value)) {
       rate_of_line(config.rates, n) = *rate;
+      if (std::isinf(*rate)) config.infinite_rate_lines.push_back(n);
     }
   }
   return config;  // the file closes here

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/dos_text.h"
 
@@ -32,6 +33,7 @@ constexpr std::array<int, 3> config_area_codes = {312, 708, 815};
 struct Configuration {
   std::array<std::string, 3> database_names;  // 312, 708, 815; empty: no database
   RateTable rates;
+  std::vector<int> infinite_rate_lines;  // rate lines whose number is beyond the range of a float
 };
 
 // Finds TARIVON.CFG with locate_file and opens it; nothing when it cannot be found or opened.
@@ -42,8 +44,9 @@ std::optional<common::DosTextIn> open_configuration();
 // the line is empty.
 std::optional<std::size_t> read_config_line(common::DosTextIn& in, std::string& line);
 
-// The value of a rate line parsed as a decimal number of cents rounded to float; nothing when it
-// does not begin with a number or the number is not finite.
+// The value of a rate line parsed as a decimal number of cents rounded to float (a number beyond
+// the largest float is infinite, as the rounding makes it); nothing when it does not begin with
+// digits, or a point and a digit, after an optional sign ("inf" and "nan" are no numbers).
 std::optional<float> parse_rate(std::string_view value);
 
 // Reads the 27 lines into a fresh configuration and closes the file. Lines missing at the end of

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "dbtool/out_buffer.h"
@@ -18,6 +19,14 @@ struct CheckOutcome {
 // '*', 'B', 'C', 'D', a prefix a line before already holds (that record is never found), and a
 // Ctrl-Z with data behind it (never read). Lines count from 1, split at LF.
 // `fd` is a regular file open for reading.
-CheckOutcome check_database(int fd, std::string_view name, OutBuffer& report);
+// `buffer_size` is the size of each read; tests give small ones to move the buffer's edge about.
+constexpr std::size_t check_buffer_size = 128 * 1024;
+CheckOutcome check_database(int fd, std::string_view name, OutBuffer& report,
+                            std::size_t buffer_size = check_buffer_size);
+
+// The same report made the plain way, from the whole file at once: the rules written out line by
+// line with nothing taken in bulk or kept from line to line but the prefixes seen. It is slow and
+// stands as the reference the fast check is compared with.
+std::string reference_check(std::string_view bytes, std::string_view name);
 
 }  // namespace dbtool

@@ -1,91 +1,143 @@
 // CSV reading and field quoting.
 #include "dbtool/csv.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace dbtool {
 
-namespace {
+CsvReader::CsvReader(Source source, std::size_t longest_row, bool skip_byte_order_mark)
+    : source_(std::move(source)),
+      longest_row_(longest_row),
+      started_(!skip_byte_order_mark),
+      buffer_(std::make_unique_for_overwrite<char[]>(buffer_size)) {}
 
-struct Reader {
-  std::string_view text;
-  std::size_t pos = 0;
-  std::size_t line = 1;
-
-  bool at_end() const { return pos >= text.size(); }
-  bool at_row_end() const {
-    return at_end() || text[pos] == '\n' ||
-           (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n');
-  }
-  void take_row_end() {
-    if (at_end()) return;
-    if (text[pos] == '\r') ++pos;
-    ++pos;  // the LF
-    ++line;
-  }
-  // After a problem: on to the start of the next line.
-  void skip_line() {
-    while (!at_end() && text[pos] != '\n') ++pos;
-    if (!at_end()) {
-      ++pos;
-      ++line;
+bool CsvReader::fill(std::size_t n) {
+  if (end_ - pos_ >= n) return true;
+  // What is left moves to the front, so that a line end split across two reads is seen whole.
+  std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
+  end_ -= pos_;
+  pos_ = 0;
+  while (!input_done_ && end_ < n) {
+    const std::ptrdiff_t got = source_(buffer_.get() + end_, buffer_size - end_);
+    if (got <= 0) {
+      input_done_ = true;
+      read_failed_ = got < 0;
+    } else {
+      end_ += static_cast<std::size_t>(got);
     }
   }
-};
+  return end_ > pos_;
+}
 
-// One quoted field, the reader on its opening quote. False when the text ends inside it.
-bool read_quoted(Reader& r, std::string& field) {
-  ++r.pos;
-  while (!r.at_end()) {
-    const char c = r.text[r.pos++];
+void CsvReader::take_row_end() {
+  if (peek() == end_of_input) return;
+  if (peek() == '\r') take();
+  take();  // the LF
+  ++line_;
+}
+
+void CsvReader::skip_line() {
+  for (int c = peek(); c != end_of_input; c = peek()) {
+    take();
+    if (c == '\n') {
+      ++line_;
+      return;
+    }
+  }
+}
+
+// One quoted field, the reader on its opening quote. False when the input ends inside it, or the
+// row grows too long.
+bool CsvReader::read_quoted(std::string& field) {
+  take();
+  for (int c = peek(); c != end_of_input && !too_long(); c = peek()) {
+    take();
     if (c == '"') {
-      if (r.at_end() || r.text[r.pos] != '"') return true;
-      ++r.pos;
+      if (peek() != '"') return true;
+      take();
     } else if (c == '\n') {
-      ++r.line;
+      ++line_;
     }
-    field.push_back(c);
+    field.push_back(static_cast<char>(c));
   }
   return false;
 }
 
-}  // namespace
+CsvReader::Next CsvReader::next(CsvRow& row, CsvProblem& problem) {
+  if (!started_) {
+    started_ = true;
+    if (fill(3) && end_ - pos_ >= 3 && std::memcmp(buffer_.get() + pos_, "\xEF\xBB\xBF", 3) == 0) pos_ += 3;
+  }
+  while (!finished_ && peek() != end_of_input) {
+    row.line = line_;
+    row_start_ = taken_;
+    if (at_row_end()) {  // an empty line
+      take_row_end();
+      continue;
+    }
+    const char* trouble = nullptr;
+    std::size_t fields = 0;
+    for (;;) {
+      if (fields == row.fields.size()) row.fields.emplace_back();
+      std::string& field = row.fields[fields];
+      field.clear();
+      if (peek() == '"') {
+        if (!read_quoted(field) && !too_long()) {
+          finished_ = true;
+          problem = {row.line, "quoted field is not closed"};
+          break;
+        }
+        if (!too_long() && !at_row_end() && peek() != ',')
+          trouble = "text after the closing quote of a field";
+      } else {
+        while (!at_row_end() && peek() != ',' && !too_long()) {
+          const char c = take();
+          if (c == '"') trouble = "quote inside a field that is not quoted";
+          field.push_back(c);
+        }
+      }
+      if (too_long()) {
+        finished_ = true;
+        problem = {row.line, "row is longer than " + std::to_string(longest_row_) +
+                                 " bytes, more than any record takes; nothing behind it is read"};
+        break;
+      }
+      if (trouble != nullptr) break;
+      ++fields;
+      if (at_row_end()) break;
+      take();  // the comma
+    }
+    if (finished_) return Next::problem;
+    if (trouble != nullptr) {
+      problem = {row.line, trouble};
+      skip_line();
+      return Next::problem;
+    }
+    take_row_end();
+    row.fields.resize(fields);
+    return Next::row;
+  }
+  return Next::end;
+}
 
 CsvTable parse_csv(std::string_view text) {
   CsvTable table;
-  Reader r{text};
-  while (!r.at_end()) {
-    CsvRow row;
-    row.line = r.line;
-    if (r.at_row_end()) {  // an empty line
-      r.take_row_end();
-      continue;
-    }
-    std::string problem;
-    for (;;) {
-      std::string field;
-      if (!r.at_end() && r.text[r.pos] == '"') {
-        if (!read_quoted(r, field)) {
-          table.problems.push_back({row.line, "quoted field is not closed"});
-          return table;
-        }
-        if (!r.at_row_end() && r.text[r.pos] != ',') problem = "text after the closing quote of a field";
-      } else {
-        while (!r.at_row_end() && r.text[r.pos] != ',') {
-          if (r.text[r.pos] == '"') problem = "quote inside a field that is not quoted";
-          field.push_back(r.text[r.pos++]);
-        }
-      }
-      if (!problem.empty()) break;
-      row.fields.push_back(std::move(field));
-      if (r.at_row_end()) break;
-      ++r.pos;  // the comma
-    }
-    if (!problem.empty()) {
-      table.problems.push_back({row.line, problem});
-      r.skip_line();
-      continue;
-    }
-    r.take_row_end();
-    table.rows.push_back(std::move(row));
+  CsvReader reader([text](char* buffer, std::size_t size) mutable {
+    const std::size_t n = std::min(size, text.size());
+    std::memcpy(buffer, text.data(), n);
+    text.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
+  });
+  CsvRow row;
+  CsvProblem problem;
+  for (;;) {
+    const CsvReader::Next next = reader.next(row, problem);
+    if (next == CsvReader::Next::end) break;
+    if (next == CsvReader::Next::row)
+      table.rows.push_back(row);
+    else
+      table.problems.push_back(problem);
   }
   return table;
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/prefix_db.h"
+#include "common/shown_text.h"
 #include "dbtool/cp437_text.h"
 #include "dbtool/csv.h"
 #include "dbtool/out_buffer.h"
@@ -13,7 +14,7 @@ int run_export(std::string_view file, std::ostream& out, std::ostream& err) {
   std::string why;
   std::optional<common::DosTextIn> in = open_database(file, why);
   if (!in) {
-    err << "tvdb: cannot read " << file << ": " << why << "\n";
+    err << "tvdb: cannot read " << common::shown_text(file) << ": " << why << "\n";
     return exit_usage;
   }
   OutBuffer csv(out);
@@ -34,7 +35,7 @@ int run_export(std::string_view file, std::ostream& out, std::ostream& err) {
   }
   if (in->failed()) {
     csv.flush();
-    err << "tvdb: reading " << file << " failed; the CSV is incomplete\n";
+    err << "tvdb: reading " << common::shown_text(file) << " failed; the CSV is incomplete\n";
     return exit_usage;
   }
   if (!csv.flush()) {

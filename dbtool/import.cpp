@@ -1,18 +1,23 @@
-// tvdb import: CSV rows appended to a database as records, all of them or none.
+// tvdb import: CSV rows appended to a database as records, all of them or none. The rows are read
+// and checked one at a time and the records staged on disk, so memory stays the same whatever the
+// length of the CSV.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "common/prefix_db.h"
+#include "common/shown_text.h"
 #include "dbtool/cp437_text.h"
 #include "dbtool/csv.h"
+#include "dbtool/out_buffer.h"
+#include "dbtool/staged_records.h"
 #include "dbtool/tvdb.h"
 #include "kit/cp437.h"
 
@@ -23,24 +28,19 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int lowest_prefix = 200;
+constexpr std::size_t disk_width = common::record_width + 2;  // with CR LF
+// Far more than a row of any record takes (three short fields, the locality at most 23 characters
+// of up to three UTF-8 bytes each), so that only input that is no CSV of records reaches it.
+constexpr std::size_t longest_row = 4096;
 
-std::string trim_blanks(std::string_view s) {
+std::string_view trim_blanks(std::string_view s) {
   const std::size_t start = s.find_first_not_of(' ');
   if (start == std::string_view::npos) return {};
-  return std::string(s.substr(start, s.find_last_not_of(' ') - start + 1));
+  return s.substr(start, s.find_last_not_of(' ') - start + 1);
 }
 
-// CSV text for a message, its control bytes made visible.
-std::string shown_csv(std::string_view s) {
-  std::string out;
-  for (const char c : s) {
-    if (static_cast<unsigned char>(c) < 0x20) {
-      out += shown_bytes(std::string_view(&c, 1));
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
+bool all_digits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // '*', 'B', 'C' or 'D', with b, c and d taken as capitals; 0 for anything else.
@@ -54,7 +54,7 @@ bool is_header(const CsvRow& row) {
   constexpr std::array<std::string_view, 3> names = {"prefix", "locality", "band"};
   if (row.fields.size() != names.size()) return false;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    std::string f = trim_blanks(row.fields[i]);
+    std::string f(trim_blanks(row.fields[i]));
     std::transform(f.begin(), f.end(), f.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
     if (f != names[i]) return false;
   }
@@ -64,7 +64,6 @@ bool is_header(const CsvRow& row) {
 // What the database already holds, so that nothing appended hides behind it.
 struct Existing {
   bool exists = false;
-  std::uintmax_t size = 0;
   bool ctrl_z = false;                           // records appended behind it would never be read
   bool lacks_line_end = false;                   // a new record would be glued to its last line
   std::array<std::size_t, 1000> first_record{};  // by prefix value, 1-based; 0 for none
@@ -80,7 +79,6 @@ bool read_existing(std::string_view file, Existing& db, std::string& why) {
   char last = '\n';
   while (raw->fill_raw(1)) {
     const std::span<const char> bytes = raw->raw();
-    db.size += bytes.size();
     if (std::find(bytes.begin(), bytes.end(), common::ctrl_z) != bytes.end()) db.ctrl_z = true;
     last = bytes.back();
     raw->take_raw(bytes.size());
@@ -89,17 +87,16 @@ bool read_existing(std::string_view file, Existing& db, std::string& why) {
     why = "a read failed";
     return false;
   }
-  db.lacks_line_end = db.size > 0 && last != '\n';
+  db.lacks_line_end = last != '\n';
 
   std::optional<common::DosTextIn> in = open_database(file, why);
   if (!in) return false;
   common::PrefixRecord record{};
   for (std::size_t n = 1; common::read_record(*in, record); ++n) {
     const std::string_view p(record.prefix.data(), strnlen(record.prefix.data(), record.prefix.size()));
-    if (p.size() == 3 && std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      const int value = std::stoi(std::string(p));
-      if (db.first_record[static_cast<std::size_t>(value)] == 0)
-        db.first_record[static_cast<std::size_t>(value)] = n;
+    if (p.size() == 3 && all_digits(p)) {
+      const auto value = static_cast<std::size_t>((p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[2] - '0'));
+      if (db.first_record[value] == 0) db.first_record[value] = n;
     }
     record = common::PrefixRecord{};
   }
@@ -110,175 +107,221 @@ bool read_existing(std::string_view file, Existing& db, std::string& why) {
   return true;
 }
 
-// The checks of one row; the record when it passes, its problems otherwise.
+// The checks of one row; each problem goes to the report as it is found, as "CSV:LINE: message".
 struct RowChecker {
-  std::string_view file;
+  std::string_view csv_shown;
+  std::string_view file_shown;
   const Existing& db;
+  OutBuffer& report;
+  std::size_t problems = 0;
   std::array<std::size_t, 1000> csv_line{};  // by prefix value: the CSV line that holds it
-  std::vector<CsvProblem>& problems;
+  std::string locality_bytes;                // reused from row to row
 
-  std::optional<common::PrefixRecord> check(const CsvRow& row) {
-    const std::size_t before = problems.size();
-    const auto refuse = [&](std::string message) { problems.push_back({row.line, std::move(message)}); };
+  void refuse(std::size_t line, std::string_view message, std::string_view more = {}) {
+    ++problems;
+    report.append(csv_shown);
+    report.append(":");
+    report.append_number(line);
+    report.append(": ");
+    report.append(message);
+    report.append(more);
+    report.append("\n");
+  }
+
+  // The record as it goes on the disk, when the row passes.
+  bool check(const CsvRow& row, std::array<char, disk_width>& disk) {
+    const std::size_t before = problems;
     if (row.fields.size() != 3) {
-      refuse("row has " + std::to_string(row.fields.size()) + " fields, not 3 (prefix,locality,band)");
-      return std::nullopt;
+      refuse(row.line,
+             "row has " + std::to_string(row.fields.size()) + " fields, not 3 (prefix,locality,band)");
+      return false;
     }
-    common::PrefixRecord record{};
+    char* const locale = disk.data();
+    char* const prefix_at = locale + common::locale_width;
+    char* const band_at = prefix_at + common::prefix_width;
 
-    const std::string prefix = trim_blanks(row.fields[0]);
-    if (prefix.size() != 3 ||
-        !std::all_of(prefix.begin(), prefix.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      refuse("prefix \"" + shown_csv(prefix) + "\" is not three digits");
-    } else if (const int value = std::stoi(prefix); value < lowest_prefix) {
-      refuse("prefix " + prefix + " is below 200");
+    const std::string_view prefix = trim_blanks(row.fields[0]);
+    if (prefix.size() != 3 || !all_digits(prefix)) {
+      refuse(row.line, "prefix \"" + common::shown_text(prefix) + "\" is not three digits");
+    } else if (const int value = (prefix[0] - '0') * 100 + (prefix[1] - '0') * 10 + (prefix[2] - '0');
+               value < lowest_prefix) {
+      refuse(row.line, "prefix " + std::string(prefix) + " is below 200");
     } else {
       const auto v = static_cast<std::size_t>(value);
       if (csv_line[v] != 0) {
-        refuse("prefix " + prefix + " is already on line " + std::to_string(csv_line[v]) + " of the CSV");
+        refuse(row.line, "prefix " + std::string(prefix) + " is already on line " +
+                             std::to_string(csv_line[v]) + " of the CSV");
       } else if (db.first_record[v] != 0) {
-        refuse("prefix " + prefix + " is already in " + std::string(file) + " (line " +
-               std::to_string(db.first_record[v]) + ")");
+        refuse(row.line, "prefix " + std::string(prefix) + " is already in ",
+               std::string(file_shown) + " (line " + std::to_string(db.first_record[v]) + ")");
       }
       if (csv_line[v] == 0) csv_line[v] = row.line;
-      std::memcpy(record.prefix.data(), prefix.data(), 3);
+      std::memcpy(prefix_at, prefix.data(), 3);
     }
 
     // Trailing blanks are padding anyway; blanks in front belong to the name. An empty locality is
     // a record of 23 blanks, as tventry writes one when its locality entry is left with Escape.
     std::string_view locality = row.fields[1];
     locality = locality.substr(0, locality.find_last_not_of(' ') + 1);
-    const Cp437Text text = utf8_to_cp437(locality);
-    if (!text.error.empty()) {
-      refuse("locality: " + text.error);
-    } else if (const auto control = std::find_if(text.bytes.begin(), text.bytes.end(),
-                                                 [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-               control != text.bytes.end()) {
-      refuse("locality: character \"" + kit::cp437_to_utf8(std::string_view(&*control, 1)) +
-             "\" would be the control byte " + shown_bytes(std::string_view(&*control, 1)) + " in the file");
-    } else if (text.bytes.size() > static_cast<std::size_t>(common::locale_width)) {
-      refuse("locality is " + std::to_string(text.bytes.size()) + " characters long, at most 23");
-    } else {
-      std::string name = text.bytes;
-      for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      name.resize(common::locale_width, ' ');
-      std::memcpy(record.locale.data(), name.data(), name.size());
+    std::string_view bytes = locality;  // printable ASCII is its own code page 437 form
+    if (!std::all_of(locality.begin(), locality.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+      Cp437Text text = utf8_to_cp437(locality);
+      if (!text.error.empty()) {
+        refuse(row.line, "locality: ", text.error);
+        bytes = {};
+      } else {
+        locality_bytes = std::move(text.bytes);
+        bytes = locality_bytes;
+        if (const auto control = std::find_if(bytes.begin(), bytes.end(),
+                                              [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+            control != bytes.end()) {
+          refuse(row.line, "locality: character \"" + kit::cp437_to_utf8(std::string_view(&*control, 1)) +
+                               "\" would be the control byte " + shown_bytes(std::string_view(&*control, 1)) +
+                               " in the file");
+          bytes = {};
+        }
+      }
+    }
+    if (bytes.size() > static_cast<std::size_t>(common::locale_width)) {
+      refuse(row.line, "locality is " + std::to_string(bytes.size()) + " characters long, at most 23");
+    } else if (problems == before) {
+      for (std::size_t i = 0; i < static_cast<std::size_t>(common::locale_width); ++i) {
+        const char c = i < bytes.size() ? bytes[i] : ' ';
+        locale[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      }
     }
 
-    const std::string band = trim_blanks(row.fields[2]);
+    const std::string_view band = trim_blanks(row.fields[2]);
     if (const char b = band_of(band)) {
-      record.band[0] = b;
+      *band_at = b;
     } else {
-      refuse("band \"" + shown_csv(band) + "\" is not one of *, B, C, D");
+      refuse(row.line, "band \"" + common::shown_text(band) + "\" is not one of *, B, C, D");
     }
-    if (problems.size() != before) return std::nullopt;
-    return record;
+    disk[common::record_width] = '\r';
+    disk[common::record_width + 1] = '\n';
+    return problems == before;
   }
 };
 
-bool read_csv(std::string_view csv, std::istream& in, std::string& text, std::string& why) {
+// The CSV as a source of bytes: a file (or FIFO) by name, or the stream for "-".
+struct CsvInput {
+  int fd = -1;
+  std::istream* stream = nullptr;
+  ~CsvInput() {
+    if (fd >= 0) ::close(fd);
+  }
+  CsvReader::Source source() {
+    if (stream != nullptr)
+      return [s = stream->rdbuf()](char* buffer, std::size_t size) {
+        return static_cast<std::ptrdiff_t>(s->sgetn(buffer, static_cast<std::streamsize>(size)));
+      };
+    return [f = fd](char* buffer, std::size_t size) {
+      for (;;) {
+        const ssize_t n = ::read(f, buffer, size);
+        if (n >= 0 || errno != EINTR) return static_cast<std::ptrdiff_t>(n);
+      }
+    };
+  }
+};
+
+// Where a new database is to be made: the name itself, or where a symbolic link that leads nowhere
+// yet points, as an open for writing would have made it.
+std::string place_of_new_file(std::string_view file) {
+  fs::path place{std::string(file)};
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(place, ec)); ++hops) {
+    const fs::path to = fs::read_symlink(place, ec);
+    if (ec) break;
+    place = to.is_absolute() ? to : place.parent_path() / to;
+  }
+  return place.string();
+}
+
+bool open_csv(std::string_view csv, std::istream& in, CsvInput& input, std::string& why) {
   if (csv == "-") {
-    text.assign(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) {
-      why = "a read failed";
-      return false;
-    }
+    input.stream = &in;
     return true;
   }
-  std::error_code ec;
-  if (fs::is_directory(fs::path(csv), ec)) {
+  input.fd = ::open(std::string(csv).c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (input.fd < 0 || ::fstat(input.fd, &st) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
     why = "it is a directory";
     return false;
   }
-  std::ifstream file{std::string(csv), std::ios::binary};
-  if (!file) {
-    why = std::strerror(errno);
-    return false;
-  }
-  std::ostringstream all;
-  all << file.rdbuf();
-  if (file.bad()) {
-    why = "a read failed";
-    return false;
-  }
-  text = std::move(all).str();
   return true;
-}
-
-// Appends the records in one go; on a failure the file is put back to its former length.
-bool append_records(std::string_view file, const Existing& db,
-                    const std::vector<common::PrefixRecord>& records, std::string& why) {
-  const fs::path path{std::string(file)};
-  std::optional<common::DosTextOut> out = common::DosTextOut::open(path, common::DosTextOut::Mode::append);
-  if (!out) {
-    why = std::strerror(errno);
-    return false;
-  }
-  bool ok = !db.lacks_line_end || out->write("\n");
-  for (const common::PrefixRecord& r : records) ok = ok && common::write_record(*out, r);
-  ok = out->close() && ok;
-  if (ok) return true;
-  why = errno != 0 ? std::strerror(errno) : "a write failed";
-  std::error_code ec;
-  if (db.exists) {
-    fs::resize_file(path, db.size, ec);
-  } else {
-    fs::remove(path, ec);
-  }
-  return false;
 }
 
 }  // namespace
 
 int run_import(std::string_view csv, std::string_view file, std::istream& in, std::ostream& out,
                std::ostream& err) {
-  const std::string csv_name = csv == "-" ? "stdin" : std::string(csv);
-  std::string text;
+  const std::string csv_shown = csv == "-" ? "stdin" : common::shown_text(csv);
+  const std::string file_shown = common::shown_text(file);
   std::string why;
-  if (!read_csv(csv, in, text, why)) {
-    err << "tvdb: cannot read " << csv_name << ": " << why << "\n";
+  CsvInput input;
+  if (!open_csv(csv, in, input, why)) {
+    err << "tvdb: cannot read " << csv_shown << ": " << why << "\n";
     return exit_usage;
   }
-  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // the byte-order mark some editors write
-
   Existing db;
   if (!read_existing(file, db, why)) {
-    err << "tvdb: cannot read " << file << ": " << why << "\n";
+    err << "tvdb: cannot read " << file_shown << ": " << why << "\n";
     return exit_usage;
   }
 
-  CsvTable table = parse_csv(text);
-  std::vector<CsvProblem> problems = std::move(table.problems);
-  RowChecker checker{file, db, {}, problems};
-  std::vector<common::PrefixRecord> records;
-  for (std::size_t i = 0; i < table.rows.size(); ++i) {
-    if (i == 0 && is_header(table.rows[0])) continue;
-    if (std::optional<common::PrefixRecord> r = checker.check(table.rows[i])) records.push_back(*r);
+  OutBuffer report(err);
+  RowChecker checker{csv_shown, file_shown, db, report, 0, {}, {}};
+  StagedRecords staged(db.exists ? std::string(file) : place_of_new_file(file), db.exists);
+  CsvReader reader(input.source(), longest_row, true);
+  CsvRow row;
+  CsvProblem problem;
+  std::array<char, disk_width> disk{};
+  std::size_t records = 0;
+  bool first = true;
+  for (;;) {
+    const CsvReader::Next next = reader.next(row, problem);
+    if (next == CsvReader::Next::end) break;
+    if (next == CsvReader::Next::problem) {
+      checker.refuse(problem.line, problem.message);
+      continue;
+    }
+    if (std::exchange(first, false) && is_header(row)) continue;
+    // Once a row is refused nothing is written, so the rest is only checked.
+    if (checker.check(row, disk) && checker.problems == 0)
+      staged.add(std::string_view(disk.data(), disk.size()));
+    ++records;
   }
-
-  if (!problems.empty()) {
-    std::stable_sort(problems.begin(), problems.end(),
-                     [](const CsvProblem& a, const CsvProblem& b) { return a.line < b.line; });
-    for (const CsvProblem& p : problems) err << csv_name << ":" << p.line << ": " << p.message << "\n";
-    err << "tvdb: nothing written to " << file << "\n";
+  if (reader.read_failed()) {
+    report.flush();
+    err << "tvdb: cannot read " << csv_shown << ": a read failed; nothing written to " << file_shown << "\n";
+    return exit_usage;
+  }
+  if (checker.problems > 0) {
+    report.append("tvdb: nothing written to ");
+    report.append(file_shown);
+    report.append("\n");
+    report.flush();
     return exit_failed;
   }
-  if (records.empty()) {
-    out << "no records in " << csv_name << "; " << file << " left as it was\n";
+  report.flush();
+  if (records == 0) {
+    out << "no records in " << csv_shown << "; " << file_shown << " left as it was\n";
     return exit_ok;
   }
   if (db.ctrl_z) {
-    err << "tvdb: " << file << " holds a Ctrl-Z, and records appended behind it would never be read;"
+    err << "tvdb: " << file_shown << " holds a Ctrl-Z, and records appended behind it would never be read;"
         << " nothing written (tvdb check shows where it stands)\n";
     return exit_failed;
   }
-  errno = 0;
-  if (!append_records(file, db, records, why)) {
-    err << "tvdb: writing " << file << " failed: " << why << "; it is left as it was\n";
+  if (!staged.commit(db.lacks_line_end)) {
+    err << "tvdb: writing " << file_shown << " failed: " << staged.why() << "; it is left as it was\n";
     return exit_failed;
   }
-  out << records.size() << (records.size() == 1 ? " record" : " records") << " appended to " << file << "\n";
+  out << records << (records == 1 ? " record" : " records") << " appended to " << file_shown << "\n";
   return exit_ok;
 }
 

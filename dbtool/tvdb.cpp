@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/shown_text.h"
+
 namespace dbtool {
 
 namespace {
@@ -96,7 +98,7 @@ int run_tvdb(std::span<const std::string_view> args, std::istream& in, std::ostr
     if (rest.size() != 2) return usage_error(err, "import takes a CSV and a FILE");
     return run_import(rest[0], rest[1], in, out, err);
   }
-  return usage_error(err, "unknown command '" + std::string(command) + "'");
+  return usage_error(err, "unknown command '" + common::shown_text(command) + "'");
 }
 
 }  // namespace dbtool

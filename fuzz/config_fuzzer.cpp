@@ -53,7 +53,7 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The longest decimal number at the start of the value (after white space), as strtod reads one
+// The longest decimal number at the start of the value (after white space), as strtof reads one
 // in the C locale; nothing when there is none.
 std::optional<float> model_rate(std::string_view v) {
   std::size_t i = 0;
@@ -76,10 +76,9 @@ std::optional<float> model_rate(std::string_view v) {
     }
   }
   const std::string number(v.substr(start, i - start));
-  const double d = std::strtod(number.c_str(), nullptr);
-  const float f = static_cast<float>(d);
-  if (!std::isfinite(d) || !std::isfinite(f)) return std::nullopt;
-  return f;
+  // strtof rounds once, straight to float: beyond the largest float to infinity, below the
+  // smallest to 0.
+  return std::strtof(number.c_str(), nullptr);
 }
 
 }  // namespace
@@ -118,12 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int k = n - 4, band = k / 6, period = k % 3;
     float& rate = k % 6 < 3 ? want.first_minute[period][band] : want.additional_minute[period][band];
     if (std::optional<float> r = model_rate(value)) rate = *r;
-    // A number too small for a float is 0 either way, whether parse_rate takes it or not.
     const float parsed = analyzer::parse_rate(value).value_or(0.0f);
     if (parsed != model_rate(value).value_or(0.0f)) {
-      std::fprintf(stderr, "value \"%s\": parse_rate %g, strtod %g\n", std::string(value).c_str(), parsed,
+      std::fprintf(stderr, "value \"%s\": parse_rate %g, strtof %g\n", std::string(value).c_str(), parsed,
                    model_rate(value).value_or(0.0f));
-      check(false, "parse_rate gave another value than strtod");
+      check(false, "parse_rate gave another value than strtof");
     }
   }
   for (int p = 0; p < analyzer::period_count; ++p)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analyzer/config.h"
+#include "common/shown_text.h"
 #include "query/lookup.h"
 #include "query/report.h"
 
@@ -57,7 +58,7 @@ std::optional<QueryArgs> parse_query_args(std::span<const std::string_view> args
         q.version = true;
         return q;
       } else {
-        error = "unknown option '" + std::string(arg) + "'";
+        error = "unknown option '" + common::shown_text(arg) + "'";
         return std::nullopt;
       }
     } else {
@@ -74,7 +75,7 @@ std::optional<QueryArgs> parse_query_args(std::span<const std::string_view> args
   }
   const std::string_view prefix = operands[0];
   if (prefix.size() != 3 || !all_digits(prefix)) {
-    error = "PREFIX must be three digits, not '" + std::string(prefix) + "'";
+    error = "PREFIX must be three digits, not '" + common::shown_text(prefix) + "'";
     return std::nullopt;
   }
   if (prefix < "200") {
@@ -91,7 +92,7 @@ std::optional<QueryArgs> parse_query_args(std::span<const std::string_view> args
       in_range = value <= longest_call;
     }
     if (!in_range || value < 1) {
-      error = "MINUTES must be a whole number from 1 to 6039, not '" + std::string(m) + "'";
+      error = "MINUTES must be a whole number from 1 to 6039, not '" + common::shown_text(m) + "'";
       return std::nullopt;
     }
     q.minutes = value;
@@ -122,6 +123,9 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
   }
   analyzer::Configuration config = analyzer::read_configuration(std::move(*file));
   analyzer::check_databases(config);
+  for (const int line : config.infinite_rate_lines)
+    err << "tvquery: TARIVON.CFG:" << line
+        << ": the rate is beyond the range of a float; the amounts that use it are no numbers\n";
 
   const std::vector<AreaResult> results = look_up(config, q->prefix, q->minutes);
   if (q->json) {

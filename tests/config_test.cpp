@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,7 @@ TEST(ReadConfiguration, HugeFileReadsOnlyItsFirstLines) {
 }
 
 TEST(ParseRate, ReadsADecimalNumberOrNothing) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
   struct Case {
     const char* text;
     std::optional<float> rate;
@@ -131,8 +133,14 @@ TEST(ParseRate, ReadsADecimalNumberOrNothing) {
       {"NaN", std::nullopt},
       {"inf", std::nullopt},
       {"-infinity", std::nullopt},
-      {"1e999", std::nullopt},
-      {"1e39", std::nullopt},
+      {"1e39", inf},  // rounded as any number: beyond the largest float lies infinity
+      {"-1e39", -inf},
+      {"1e999", inf},
+      {"0.5e39", inf},
+      {"3.4028235e38", std::numeric_limits<float>::max()},
+      {"1e-50", 0.0f},
+      {"1e99999999999999999999", inf},
+      {"0.00001e-99999999999999999999", 0.0f},
       {"+-5", std::nullopt},
       {".", std::nullopt},
       {"- 5", std::nullopt},
@@ -141,7 +149,7 @@ TEST(ParseRate, ReadsADecimalNumberOrNothing) {
   for (const Case& c : cases) EXPECT_EQ(analyzer::parse_rate(c.text), c.rate) << '"' << c.text << '"';
 }
 
-TEST(ReadConfiguration, RateThatIsNoFiniteNumberStaysZero) {
+TEST(ReadConfiguration, RateThatIsNoNumberStaysZeroAndOneTooLargeIsInfinite) {
   ScratchDir dir;
   std::vector<std::string> lines = numbered_lines();
   lines[3] = "=nan";
@@ -150,11 +158,15 @@ TEST(ReadConfiguration, RateThatIsNoFiniteNumberStaysZero) {
       "=\0"
       "5",
       3);  // the line ends at its NUL
+  lines[26] = "= -1e39";
   Configuration c = read_text(join(lines));
   EXPECT_EQ(c.rates.first_minute[0][0], 0.0f);
-  EXPECT_EQ(c.rates.first_minute[1][0], 0.0f);
+  EXPECT_EQ(c.rates.first_minute[1][0], std::numeric_limits<float>::infinity());
   EXPECT_EQ(c.rates.first_minute[2][0], 0.0f);
   EXPECT_EQ(c.rates.additional_minute[0][0], 7.5f);
+  EXPECT_EQ(c.rates.additional_minute[2][3], -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(c.infinite_rate_lines, (std::vector<int>{5, 27}));
+  EXPECT_EQ(read_text(join(numbered_lines())).infinite_rate_lines, std::vector<int>{});
 }
 
 TEST(OpenConfiguration, FindsTheFileHereThenInPath) {

@@ -2,8 +2,10 @@
 #include "dbtool/tvdb.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "dbtool/check.h"
+#include "dbtool/out_buffer.h"
 #include "tests/tools_fixture.h"
 
 namespace {
@@ -118,6 +122,29 @@ TEST_F(Tvdb, CheckCountsLinesRightAcrossReadBuffers) {
       std::string::npos);
 }
 
+// The fast check against the plain reference, on a file holding every kind of finding, read in
+// pieces of every size up to three records: the buffer's edge falls in each place of each line.
+TEST_F(Tvdb, CheckMatchesThePlainReferenceWhereverTheBufferEnds) {
+  const std::string bytes = records(30) + "ALDER                  20C\r\n\r\nALDER                  201C\n" +
+                            "ALDER        \r          201C\r\n" + "ALDER                  \t01b\r\n" +
+                            records(12) + "ALD\x1f                   199C\r\r\n" + "ALDER\r\n" + records(3) +
+                            "ALDER                  201C\r\x1a\x1a" + records(2);
+  write_file("f", bytes);
+  const std::string want = dbtool::reference_check(bytes, "f");
+  EXPECT_EQ(std::count(want.begin(), want.end(), '\n'), 30);
+  for (std::size_t size = 1; size <= 3 * 29; ++size) {
+    std::ostringstream out;
+    {
+      const std::optional<dbtool::ReadFd> fd = dbtool::open_regular("f", *std::make_unique<std::string>());
+      ASSERT_TRUE(fd);
+      dbtool::OutBuffer report(out);
+      dbtool::check_database(fd->get(), "f", report, size);
+    }
+    ASSERT_EQ(out.str(), want) << "read size " << size;
+  }
+  EXPECT_EQ(tvdb({"check", "f"}).out, want);
+}
+
 TEST_F(Tvdb, CheckGoesOnPastAFileItCannotReadAndSaysWhy) {
   write_file("bad.tvf", "ALDER\r\n");
   fs::create_directory("dir");
@@ -127,6 +154,41 @@ TEST_F(Tvdb, CheckGoesOnPastAFileItCannotReadAndSaysWhy) {
       r.err,
       "tvdb: cannot read missing.tvf: No such file or directory\ntvdb: cannot read dir: it is a directory\n");
   EXPECT_EQ(r.out, "bad.tvf:1: line is 5 characters long, not 27\n");
+}
+
+// A name or argument is echoed with its control bytes (and bytes that are no UTF-8) written as
+// \xNN: a file name holding a terminal command must not reach the terminal as one.
+TEST_F(Tvdb, MessagesShowControlBytesOfNamesAndArgumentsEscaped) {
+  const std::string osc = "a\x1b]52;c;SGk=\x07\x9b.tvf";  // sets the clipboard, then a lone byte
+  const std::string shown = "a\\x1B]52;c;SGk=\\x07\\x9B.tvf";
+  write_file(osc, disk_record("ALDER", "344", 'B') + "ALDER\r\n");
+  write_file("in\x08.csv", "20,X,B\n");
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string out_or_err;  // the whole of what goes to the stream that holds the message
+  };
+  const Case cases[] = {
+      {{"check", osc}, shown + ":2: line is 5 characters long, not 27\n"},
+      {{"check", "x\x1b[2J"}, "tvdb: cannot read x\\x1B[2J: No such file or directory\n"},
+      {{"export", "x\x1b[2J"}, "tvdb: cannot read x\\x1B[2J: No such file or directory\n"},
+      {{"import", "in\x08.csv",
+        "\xc2\x9b"
+        "f"},
+       "in\\x08.csv:1: prefix \"20\" is not three digits\ntvdb: nothing written to \\xC2\\x9Bf\n"},
+      {{"import", "-", "d\x7f.tvf"},
+       "stdin:1: prefix \"\\x1B\" is not three digits\ntvdb: nothing written to d\\x7F.tvf\n"},
+      {{"fr\x1b"
+        "ob"},
+       "tvdb: unknown command 'fr\\x1Bob'\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = tvdb(c.args, "\x1b,X,B\n");
+    const std::string& text = c.args[0] == "check" && r.code == dbtool::exit_failed ? r.out : r.err;
+    EXPECT_TRUE(text.starts_with(c.out_or_err)) << text;
+  }
+  // UTF-8 names stay as they are.
+  EXPECT_EQ(tvdb({"export", "caf\xc3\xa9"}).err,
+            "tvdb: cannot read caf\xc3\xa9: No such file or directory\n");
 }
 
 TEST_F(Tvdb, UsageErrorsGoToStandardErrorWithCode2) {
@@ -146,7 +208,7 @@ TEST_F(Tvdb, UsageErrorsGoToStandardErrorWithCode2) {
 
 TEST_F(Tvdb, ExportWritesTheRecordsAsCsvInUtf8) {
   write_file("f.tvf", disk_record("ALDER", "344", 'B') + disk_record("SMITH, \"OLD\" TOWN", "201", '*') +
-                          disk_record("  M\x82LAN", "202", 'D') +
+                          disk_record("ASH, NORTH", "204", 'C') + disk_record("  M\x82LAN", "202", 'D') +
                           disk_record("23456789012345678901234", "203", 'C') + "SHORT\r\n");
   const Outcome r = tvdb({"export", "f.tvf"});
   EXPECT_EQ(r.code, dbtool::exit_ok);
@@ -155,6 +217,7 @@ TEST_F(Tvdb, ExportWritesTheRecordsAsCsvInUtf8) {
             "prefix,locality,band\n"
             "344,ALDER,B\n"
             "201,\"SMITH, \"\"OLD\"\" TOWN\",*\n"
+            "204,\"ASH, NORTH\",C\n"
             "202,\"  M\xC3\xA9LAN\",D\n"
             "203,23456789012345678901234,C\n"
             ",SHORT,\n");
@@ -168,13 +231,15 @@ TEST_F(Tvdb, ImportAppendsValidRowsAsPaddedCapitalisedRecords) {
   write_file("in.csv",
              "\xEF\xBB\xBFprefix,locality,band\r\n"
              "201,birch,b\r\n"
+             "203,a to z,c\r\n"
              "\r\n"
              " 202 ,\"Smith, m\xC3\xA9lan  \", d\r\n"
              "999,23456789012345678901234,*\n");
   const Outcome r = tvdb({"import", "in.csv", "f.tvf"});
   EXPECT_EQ(r.code, dbtool::exit_ok) << r.err;
-  EXPECT_EQ(r.out, "3 records appended to f.tvf\n");
+  EXPECT_EQ(r.out, "4 records appended to f.tvf\n");
   EXPECT_EQ(read_file("f.tvf"), disk_record("ALDER", "344", 'B') + disk_record("BIRCH", "201", 'B') +
+                                    disk_record("A TO Z", "203", 'C') +
                                     disk_record("SMITH, M\x82LAN", "202", 'D') +
                                     disk_record("23456789012345678901234", "999", '*'));
 
@@ -266,6 +331,74 @@ TEST_F(Tvdb, ImportThatCannotWriteEverythingPutsTheFileBack) {
   EXPECT_EQ(read_file("f.tvf"), before);
 }
 
+// A row longer than any record could be ends the import at its line: input without line ends
+// (or with a quote never closed) is not read on into memory.
+TEST_F(Tvdb, ImportRefusesARowLongerThanAnyRecordAndReadsNoFurther) {
+  const std::string before = disk_record("ALDER", "344", 'B');
+  const std::string longest =
+      "300,OAK" + std::string(4096 - 9, ' ') + ",C";  // 4096 bytes: blanks are padding
+  struct Case {
+    std::string csv;  // a file name, or the content of in.csv
+    std::string err;
+  };
+  const std::string refused =
+      ": row is longer than 4096 bytes, more than any record takes; nothing behind it is read\n";
+  const Case cases[] = {
+      {"201,OK,B\n" + longest + " \n301,ELM,C\n", "in.csv:2" + refused},
+      {"201,OK,B\n\"" + std::string(5000, 'A') + "\n301,ELM,C\n", "in.csv:2" + refused},
+      {"/dev/zero", "/dev/zero:1" + refused},
+  };
+  for (const Case& c : cases) {
+    write_file("f.tvf", before);
+    const bool file = c.csv.starts_with("/");
+    if (!file) write_file("in.csv", c.csv);
+    const Outcome r = tvdb({"import", file ? c.csv : "in.csv", "f.tvf"});
+    EXPECT_EQ(r.code, dbtool::exit_failed);
+    EXPECT_EQ(r.err, c.err + "tvdb: nothing written to f.tvf\n");
+    EXPECT_EQ(read_file("f.tvf"), before);
+  }
+  write_file("in.csv", "201,OK,B\n" + longest + "\n");
+  EXPECT_EQ(tvdb({"import", "in.csv", "f.tvf"}).out, "2 records appended to f.tvf\n");
+}
+
+// On a full file system (a 64 KiB tmpfs) the records may not fit beside the database, or fit
+// there but not behind it: either way the database keeps what it held, and a new one is not made.
+TEST_F(Tvdb, ImportOnAFullDiskLeavesTheFileAsItWas) {
+  fs::create_directory("small");
+  if (::mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  struct Unmount {
+    ~Unmount() { ::umount2("small", MNT_DETACH); }
+  } unmount;
+  std::string before, csv;
+  for (int p = 200; p < 600; ++p) before += disk_record("ALDER", std::to_string(p), 'C');
+  for (int p = 600; p < 1000; ++p) csv += std::to_string(p) + ",BIRCH,B\n";  // as many bytes as `before`
+  write_file("in.csv", csv);
+  struct Case {
+    const char* what;
+    std::size_t filler;  // bytes of another file on the same file system
+    bool exists;
+  };
+  const Case cases[] = {
+      {"no room beside it", 45000, true},
+      {"room beside it, none behind it", 30000, true},
+      {"no room for a new file", 56000, false},
+  };
+  for (const Case& c : cases) {
+    fs::remove("small/f.tvf");
+    if (c.exists) write_file("small/f.tvf", before);
+    write_file("small/filler", std::string(c.filler, 'x'));
+    const Outcome r = tvdb({"import", "in.csv", "small/f.tvf"});
+    EXPECT_EQ(r.code, dbtool::exit_failed) << c.what;
+    EXPECT_EQ(r.err, "tvdb: writing small/f.tvf failed: No space left on device; it is left as it was\n")
+        << c.what;
+    EXPECT_EQ(c.exists ? read_file("small/f.tvf") : "", before.substr(0, c.exists ? before.size() : 0))
+        << c.what;
+    EXPECT_EQ(fs::exists("small/f.tvf"), c.exists) << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator("small"), {}), c.exists ? 2 : 1)
+        << c.what;  // no scratch left
+  }
+}
+
 TEST_F(Tvdb, ExportThenImportGivesTheSameFile) {
   const std::string db = disk_record("ALDER", "344", 'B') + disk_record("O'HARA, \"NORTH\"", "201", '*') +
                          disk_record(" LEADING BLANK", "202", 'D') +
@@ -280,8 +413,8 @@ TEST_F(Tvdb, ExportThenImportGivesTheSameFile) {
 
 // --- the program itself --------------------------------------------------------------------------
 
-Outcome run_program(const std::string& command) {
-  const std::string full = std::string(TVDB_PATH) + " " + command + " 2>err.txt";
+Outcome run_program(const std::string& command, const std::string& environment = {}) {
+  const std::string full = environment + TVDB_PATH + " " + command + " 2>err.txt";
   FILE* p = popen(full.c_str(), "r");
   std::string out;
   char buf[4096];
@@ -301,6 +434,63 @@ TEST_F(Tvdb, ProgramGivesItsExitCodesAndStreams) {
   const Outcome pipe = run_program("export good.tvf | " TVDB_PATH " import - copy.tvf");
   EXPECT_EQ(pipe.code, 0) << pipe.err;
   EXPECT_EQ(read_file("copy.tvf"), read_file("good.tvf"));
+}
+
+// The database keeps its identity: appended to in place (its inode, its other names, its mode), a
+// symbolic link followed; a link that leads nowhere yet makes the file it points to.
+TEST_F(Tvdb, ImportKeepsTheDatabaseWhereItIs) {
+  const std::string first = disk_record("ALDER", "344", 'B');
+  const std::string added = first + disk_record("OAK", "201", 'C');
+  write_file("in.csv", "201,OAK,C\n");
+  write_file("real.tvf", first);
+  fs::create_hard_link("real.tvf", "other-name.tvf");
+  fs::create_symlink("real.tvf", "link.tvf");
+  fs::permissions("real.tvf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write);
+  EXPECT_EQ(run_program("import in.csv link.tvf").code, 0);
+  EXPECT_TRUE(fs::is_symlink("link.tvf"));
+  EXPECT_EQ(read_file("other-name.tvf"), added);
+  EXPECT_EQ(fs::status("real.tvf").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write);
+
+  fs::create_directory("db");
+  fs::create_symlink("db/new.tvf", "dangling.tvf");
+  EXPECT_EQ(run_program("import in.csv dangling.tvf").code, 0);
+  EXPECT_TRUE(fs::is_symlink("dangling.tvf"));
+  EXPECT_EQ(read_file("db/new.tvf"), disk_record("OAK", "201", 'C'));
+
+  // As a user who may write the database but not its directory: the records wait elsewhere.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run tvdb as nobody";
+  fs::permissions(dir.path(), fs::perms::all);
+  fs::permissions("in.csv", fs::perms::owner_all | fs::perms::others_read);
+  write_file("db/shared.tvf", first);
+  fs::permissions("db/shared.tvf", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_write);
+  const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  Outcome r = run_program("import in.csv db/shared.tvf", nobody);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(read_file("db/shared.tvf"), added);
+  r = run_program("import in.csv db/made.tvf", nobody);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "tvdb: writing db/made.tvf failed: Permission denied; it is left as it was\n");
+  EXPECT_FALSE(fs::exists("db/made.tvf"));
+}
+
+// A record counts as written once it is on the disk: when the sync fails, so does the import, and
+// the database is left as it was (a new one is not made).
+TEST_F(Tvdb, ProgramReportsAFailedSyncAsAFailedWrite) {
+  const std::string before = disk_record("ALDER", "344", 'B');
+  write_file("in.csv", "201,BIRCH,C\n");
+  const std::string preload =
+      "LD_PRELOAD=" FAILING_FSYNC_PATH " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
+  for (const bool exists : {true, false}) {
+    fs::remove("f.tvf");
+    if (exists) write_file("f.tvf", before);
+    const Outcome r = run_program("import in.csv f.tvf", preload);
+    EXPECT_EQ(r.code, 1) << exists;
+    EXPECT_EQ(r.err, "tvdb: writing f.tvf failed: Input/output error; it is left as it was\n") << exists;
+    EXPECT_EQ(fs::exists("f.tvf"), exists);
+    EXPECT_EQ(read_file("f.tvf"), exists ? before : "");
+  }
+  EXPECT_EQ(run_program("import in.csv f.tvf").code, 0);  // the same without the failing sync
 }
 
 }  // namespace

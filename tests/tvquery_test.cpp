@@ -61,7 +61,8 @@ class Tvquery : public ::testing::Test {
  protected:
   Tvquery() {
     write_file("TARIVON.CFG", configuration({"A312.TVF", "A708.TVF", "A815.TVF"}, rates));
-    write_file("A312.TVF", disk_record("BRACKENFORD", "344", 'B') + disk_record("ALL THREE", "500", 'D'));
+    write_file("A312.TVF", disk_record("BRACKENFORD", "344", 'B') + disk_record("ALL THREE", "500", 'D') +
+                               disk_record("A\\B TOWN", "603", 'B'));
     write_file("A708.TVF", disk_record("ALL THREE 708", "500", 'C') + disk_record("LOWER BAND", "601", 'b') +
                                disk_record("\"QUOTED\" M\x82LAN   ", "602", '*'));
     write_file("A815.TVF", disk_record("ALL THREE 815", "500", '*'));
@@ -118,10 +119,36 @@ TEST_F(Tvquery, JsonCarriesAmountsAsTarivonShowsThemAndNullWithoutRates) {
   EXPECT_EQ(tvquery({"601"}).out, "A.C. 708   Prefix: 601   Band: b   City: LOWER BAND\n  no rates\n");
 }
 
+TEST_F(Tvquery, RateBeyondAFloatShowsAsNoNumberAndIsNamed) {
+  std::array<BandRates, 4> absurd = rates;
+  absurd[1].additional[0] = "1e39";  // band B, each additional minute at $$$: line 13
+  absurd[1].first[2] = "-1e39";      // band B, first minute at $: line 12
+  write_file("TARIVON.CFG", configuration({"A312.TVF", "A708.TVF", "A815.TVF"}, absurd));
+  const std::string named =
+      "tvquery: TARIVON.CFG:12: the rate is beyond the range of a float; "
+      "the amounts that use it are no numbers\n"
+      "tvquery: TARIVON.CFG:13: the rate is beyond the range of a float; "
+      "the amounts that use it are no numbers\n";
+
+  Outcome r = tvquery({"344"});
+  EXPECT_EQ(r.code, query::exit_found);
+  EXPECT_EQ(r.err, named);
+  // The first minute takes no additional rate, so only $ is wrong there.
+  EXPECT_NE(r.out.find("    1     $0.25     $0.13     $-inf\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("   15      $inf     $1.11     $-inf\n"), std::string::npos) << r.out;
+
+  r = tvquery({"--json", "344"});
+  EXPECT_EQ(r.err, named);
+  EXPECT_NE(r.out.find("{\"minutes\": 1, \"$$$\": 0.25, \"$$\": 0.13, \"$\": null}"), std::string::npos);
+  EXPECT_NE(r.out.find("{\"minutes\": 15, \"$$$\": null, \"$$\": 1.11, \"$\": null}"), std::string::npos);
+  EXPECT_EQ(tvquery({"500"}).err, named);  // said on every run, whichever band is found
+}
+
 TEST_F(Tvquery, LocalityComesTrimmedInUtf8AndEscapedInJson) {
   EXPECT_NE(tvquery({"602"}).out.find("City: \"QUOTED\" M\xC3\xA9LAN\n"), std::string::npos);
   EXPECT_NE(tvquery({"--json", "602"}).out.find("\"locality\": \"\\\"QUOTED\\\" M\xC3\xA9LAN\","),
             std::string::npos);
+  EXPECT_NE(tvquery({"--json", "603"}).out.find("\"locality\": \"A\\\\B TOWN\","), std::string::npos);
 }
 
 TEST_F(Tvquery, NotFoundGivesCode1) {
@@ -161,6 +188,12 @@ TEST_F(Tvquery, RefusesBadArgumentsWithCode2) {
   EXPECT_EQ(tvquery({"344", "6039"}).code, query::exit_found);
   EXPECT_NE(tvquery({"344", "6039"}).out.find(" 6039   $604.05"), std::string::npos);
   EXPECT_EQ(tvquery({"--", "344", "1"}).code, query::exit_found);
+  // An argument is echoed with its control bytes escaped, never as a terminal command.
+  EXPECT_TRUE(tvquery({"\x1b]0;x\x07"})
+                  .err.starts_with("tvquery: PREFIX must be three digits, not '\\x1B]0;x\\x07'"));
+  EXPECT_TRUE(tvquery({"344", "1\x9b"})
+                  .err.starts_with("tvquery: MINUTES must be a whole number from 1 to 6039, not '1\\x9B'"));
+  EXPECT_TRUE(tvquery({"--\x1b"}).err.starts_with("tvquery: unknown option '--\\x1B'"));
 }
 
 TEST_F(Tvquery, HelpAndVersionGoToStandardOutput) {
