@@ -1,6 +1,8 @@
 // Screen diffing and attribute changes in terminfo's strings.
 #include "platform/terminal/screen_writer.h"
 
+#include <algorithm>
+
 #include "kit/cp437.h"
 #include "platform/terminal/colours.h"
 
@@ -46,10 +48,12 @@ bool same_look(int a, int b, const TermCaps& c) {
 
 // To (row, col): a short hop right over cells already right is made by writing them again, when that is
 // shorter than the cursor address and needs no change of pen.
-void move_to(std::string& out, int row, int col, const kit::Screen& w, WriterState& st, const TermCaps& c) {
+// Not on a row left out: its cells are not where the terminal's cursor is.
+void move_to(std::string& out, int row, int col, const kit::Screen& w, WriterState& st, const TermCaps& c,
+             const Placement& at) {
   if (st.row == row && st.col == col) return;
   const std::string& jump = c.goto_cell(row, col);
-  if (st.row == row && st.col >= 0 && col > st.col) {
+  if (st.row == row && st.col >= 0 && col > st.col && row != at.left_out) {
     std::string hop;
     bool ok = true;
     for (int x = st.col; x < col && ok; ++x) {
@@ -84,18 +88,38 @@ void set_cursor(std::string& out, int mode, WriterState& st, const TermCaps& c) 
 
 }  // namespace
 
-std::string render_screen(const kit::Screen& w, WriterState& st, const TermCaps& c, bool exact_size) {
+Placement place_screen(int rows, int cols, TermCaps& c) {
+  Placement at;
+  at.fits = rows >= smallest_rows && cols >= smallest_cols;
+  if (!at.fits) return at;
+  if (rows < kit::Screen::rows) at.left_out = kit::Screen::rows - 2;
+  int shown_rows = kit::Screen::rows - (at.left_out >= 0);
+  at.top = (rows - shown_rows) / 2;
+  at.left = (cols - kit::Screen::cols) / 2;
+  at.last_cell_scrolls =
+      !c.last_cell_safe && at.top + shown_rows == rows && at.left + kit::Screen::cols == cols;
+  c.cup.clear();
+  c.cup.reserve(static_cast<std::size_t>(kit::Screen::rows * kit::Screen::cols));
+  c.cup_cols = kit::Screen::cols;
+  for (int row = 0; row < kit::Screen::rows; ++row)
+    for (int col = 0; col < kit::Screen::cols; ++col)
+      c.cup.push_back(c.cursor_to(at.terminal_row(row), at.left + col));
+  return at;
+}
+
+std::string render_screen(const kit::Screen& w, WriterState& st, const TermCaps& c, const Placement& at) {
   std::string out;
   int changed = 0;
   for (std::size_t i = 0; i < w.cells.size(); ++i)
     changed += !st.shown_valid || w.cells[i] != st.shown.cells[i];
   if (changed > hide_cursor_above) set_cursor(out, 0, st, c);
   for (int row = 0; row < kit::Screen::rows; ++row) {
+    if (row == at.left_out) continue;
     for (int col = 0; col < cols; ++col) {
       const kit::Cell& cell = w.at(row, col);
       if (st.shown_valid && cell == st.shown.at(row, col)) continue;
-      if (exact_size && !c.last_cell_safe && row == kit::Screen::rows - 1 && col == cols - 1) continue;
-      move_to(out, row, col, w, st, c);
+      if (at.last_cell_scrolls && row == kit::Screen::rows - 1 && col == cols - 1) continue;
+      move_to(out, row, col, w, st, c, at);
       set_pen(out, cell.attr, st, c);
       put_char(out, cell, st, col);
     }
@@ -103,7 +127,7 @@ std::string render_screen(const kit::Screen& w, WriterState& st, const TermCaps&
   st.shown = w;
   st.shown_valid = true;
   if (w.cursor_visible && kit::Screen::contains(w.cursor_row, w.cursor_col)) {
-    move_to(out, w.cursor_row, w.cursor_col, w, st, c);
+    move_to(out, w.cursor_row, w.cursor_col, w, st, c, at);
     set_cursor(out, w.cursor_shape == kit::CursorShape::insert ? 2 : 1, st, c);
   } else {
     set_cursor(out, 0, st, c);
@@ -113,8 +137,16 @@ std::string render_screen(const kit::Screen& w, WriterState& st, const TermCaps&
 
 std::string render_notice(std::string_view text, int width, WriterState& st, const TermCaps& c) {
   st.forget();
-  std::string out = c.sgr0 + c.clear + c.goto_cell(0, 0);
-  out += text.substr(0, static_cast<std::size_t>(std::max(width, 0)));
+  std::string out = c.sgr0 + c.clear;
+  auto w = static_cast<std::size_t>(std::max(width, 1));
+  for (int row = 0; !text.empty(); ++row) {
+    std::size_t n = text.size() <= w ? text.size() : text.rfind(' ', w);
+    if (n == std::string_view::npos || n == 0) n = std::min(w, text.size());  // a word longer than a line
+    out += c.cursor_to(row, 0);
+    out += text.substr(0, n);
+    text.remove_prefix(n);
+    while (text.starts_with(' ')) text.remove_prefix(1);
+  }
   set_cursor(out, 0, st, c);
   return out;
 }
