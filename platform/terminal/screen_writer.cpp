@@ -2,6 +2,8 @@
 #include "platform/terminal/screen_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "kit/cp437.h"
 #include "platform/terminal/colours.h"
@@ -34,8 +36,25 @@ void set_pen(std::string& out, int attr, WriterState& st, const TermCaps& c) {
   st.pen = attr;
 }
 
+// Each CP437 byte's UTF-8 form, worked out once: a frame writes hundreds of them.
+struct Glyphs {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<std::uint8_t, 256> size{};
+  Glyphs() {
+    for (int ch = 0; ch < 256; ++ch) {
+      std::string utf8;
+      kit::append_utf8(utf8, ch ? kit::cp437_unicode[static_cast<std::size_t>(ch)] : U' ');
+      std::copy(utf8.begin(), utf8.end(), bytes[static_cast<std::size_t>(ch)].begin());
+      size[static_cast<std::size_t>(ch)] = static_cast<std::uint8_t>(utf8.size());
+    }
+  }
+  std::string_view operator[](std::uint8_t ch) const { return {bytes[ch].data(), size[ch]}; }
+};
+
+const Glyphs glyphs;
+
 void put_char(std::string& out, const kit::Cell& cell, WriterState& st, int col) {
-  kit::append_utf8(out, cell.ch ? kit::cp437_unicode[cell.ch] : U' ');
+  out += glyphs[cell.ch];
   // Past the last column the terminal's cursor waits to wrap: its position is no longer sure.
   st.col = col + 1 < cols ? col + 1 : -1;
 }
@@ -53,16 +72,17 @@ void move_to(std::string& out, int row, int col, const kit::Screen& w, WriterSta
              const Placement& at) {
   if (st.row == row && st.col == col) return;
   const std::string& jump = c.goto_cell(row, col);
-  if (st.row == row && st.col >= 0 && col > st.col && row != at.left_out) {
-    std::string hop;
+  if (st.row == row && st.col >= 0 && col > st.col && row != at.left_out &&
+      static_cast<std::size_t>(col - st.col) < jump.size()) {
+    std::size_t hop = 0;
     bool ok = true;
     for (int x = st.col; x < col && ok; ++x) {
       const kit::Cell& cell = w.at(row, x);
-      ok = same_look(cell.attr, st.pen, c);
-      kit::append_utf8(hop, cell.ch ? kit::cp437_unicode[cell.ch] : U' ');
+      hop += glyphs[cell.ch].size();
+      ok = hop < jump.size() && same_look(cell.attr, st.pen, c);
     }
-    if (ok && hop.size() < jump.size()) {
-      out += hop;
+    if (ok) {
+      for (int x = st.col; x < col; ++x) out += glyphs[w.at(row, x).ch];
       st.col = col;
       return;
     }
@@ -109,13 +129,26 @@ Placement place_screen(int rows, int cols, TermCaps& c) {
 
 std::string render_screen(const kit::Screen& w, WriterState& st, const TermCaps& c, const Placement& at) {
   std::string out;
+  // Each row's changed span, found by comparing whole rows first: most rows of a frame are unchanged.
+  std::array<std::pair<int, int>, kit::Screen::rows> span{};
   int changed = 0;
-  for (std::size_t i = 0; i < w.cells.size(); ++i)
-    changed += !st.shown_valid || w.cells[i] != st.shown.cells[i];
+  for (int row = 0; row < kit::Screen::rows; ++row) {
+    const kit::Cell* want = &w.at(row, 0);
+    const kit::Cell* have = &st.shown.at(row, 0);
+    int first = 0, last = cols;
+    if (st.shown_valid) {
+      while (first < cols && want[first] == have[first]) ++first;
+      while (last > first && want[last - 1] == have[last - 1]) --last;
+    }
+    span[static_cast<std::size_t>(row)] = {first, last};
+    for (int col = first; col < last; ++col) changed += !st.shown_valid || want[col] != have[col];
+  }
+  out.reserve(static_cast<std::size_t>(changed) * 4 + 64);
   if (changed > hide_cursor_above) set_cursor(out, 0, st, c);
   for (int row = 0; row < kit::Screen::rows; ++row) {
     if (row == at.left_out) continue;
-    for (int col = 0; col < cols; ++col) {
+    auto [first, last] = span[static_cast<std::size_t>(row)];
+    for (int col = first; col < last; ++col) {
       const kit::Cell& cell = w.at(row, col);
       if (st.shown_valid && cell == st.shown.at(row, col)) continue;
       if (at.last_cell_scrolls && row == kit::Screen::rows - 1 && col == cols - 1) continue;
