@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "kit/cp437.h"
@@ -52,6 +55,12 @@ struct Glyphs {
 };
 
 const Glyphs glyphs;
+
+// A cell as one number, for comparing rows quickly.
+static_assert(sizeof(kit::Cell) == 2 && std::is_trivially_copyable_v<kit::Cell>);
+std::uint16_t bits(const kit::Cell& cell) {
+  return std::bit_cast<std::uint16_t>(cell);
+}
 
 void put_char(std::string& out, const kit::Cell& cell, WriterState& st, int col) {
   out += glyphs[cell.ch];
@@ -137,23 +146,28 @@ std::string render_screen(const kit::Screen& w, WriterState& st, const TermCaps&
     const kit::Cell* have = &st.shown.at(row, 0);
     int first = 0, last = cols;
     if (st.shown_valid) {
-      while (first < cols && want[first] == have[first]) ++first;
-      while (last > first && want[last - 1] == have[last - 1]) --last;
+      if (std::memcmp(want, have, sizeof(kit::Cell) * cols) == 0) continue;
+      while (bits(want[first]) == bits(have[first])) ++first;
+      while (bits(want[last - 1]) == bits(have[last - 1])) --last;
+      for (int col = first; col < last; ++col) changed += bits(want[col]) != bits(have[col]);
+    } else {
+      changed += cols;
     }
     span[static_cast<std::size_t>(row)] = {first, last};
-    for (int col = first; col < last; ++col) changed += !st.shown_valid || want[col] != have[col];
   }
   out.reserve(static_cast<std::size_t>(changed) * 4 + 64);
   if (changed > hide_cursor_above) set_cursor(out, 0, st, c);
   for (int row = 0; row < kit::Screen::rows; ++row) {
     if (row == at.left_out) continue;
     auto [first, last] = span[static_cast<std::size_t>(row)];
+    const kit::Cell* want = &w.at(row, 0);
+    const kit::Cell* have = &st.shown.at(row, 0);
     for (int col = first; col < last; ++col) {
-      const kit::Cell& cell = w.at(row, col);
-      if (st.shown_valid && cell == st.shown.at(row, col)) continue;
+      const kit::Cell& cell = want[col];
+      if (st.shown_valid && bits(cell) == bits(have[col])) continue;
       if (at.last_cell_scrolls && row == kit::Screen::rows - 1 && col == cols - 1) continue;
-      move_to(out, row, col, w, st, c, at);
-      set_pen(out, cell.attr, st, c);
+      if (st.row != row || st.col != col) move_to(out, row, col, w, st, c, at);
+      if (st.pen != cell.attr) set_pen(out, cell.attr, st, c);
       put_char(out, cell, st, col);
     }
   }

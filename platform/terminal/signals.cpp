@@ -24,6 +24,7 @@ volatile sig_atomic_t ending = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t stop_asked = 0;
 volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t woken = 0;  // the pipe may hold bytes: set before each is written
 
 constexpr std::array ending_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Signals whose default ends the process: the terminal is restored first.
@@ -38,6 +39,7 @@ int handled = 0;
 
 void wake() {
   int saved = errno;
+  woken = 1;
   char c = 0;
   (void)!write(pipe_write, &c, 1);
   errno = saved;
@@ -133,6 +135,9 @@ int wake_fd() {
 }
 
 void drain() {
+  // The loop drains after every frame and wait: with no signal since, there is nothing to read.
+  if (!woken) return;
+  woken = 0;  // before reading: a byte written after the read sets it again
   char buf[64];
   while (pipe_read >= 0 && read(pipe_read, buf, sizeof buf) > 0) {
   }
