@@ -127,6 +127,9 @@ Placement place_screen(int rows, int cols, TermCaps& c) {
   at.left = (cols - kit::Screen::cols) / 2;
   at.last_cell_scrolls =
       !c.last_cell_safe && at.top + shown_rows == rows && at.left + kit::Screen::cols == cols;
+  std::array<int, 3> aim{at.top, at.left, at.left_out};
+  if (aim == c.cup_aim && !c.cup.empty()) return at;  // a resize that leaves the screen where it was
+  c.cup_aim = aim;
   c.cup.clear();
   c.cup.reserve(static_cast<std::size_t>(kit::Screen::rows * kit::Screen::cols));
   c.cup_cols = kit::Screen::cols;

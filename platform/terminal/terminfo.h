@@ -15,6 +15,7 @@ struct TermCaps {
   std::function<std::string(int, int)> cursor_to;  // the cursor to a terminal (row, col)
   std::vector<std::string> cup;  // cursor to a screen (row, col), row-major, where place_screen put it
   int cup_cols = 0;
+  std::array<int, 3> cup_aim{-1, -1, -1};  // the top, left and row left out that `cup` was made for
   std::string sgr0, bold, blink, rev;
   std::array<std::string, 16> setaf, setab;  // empty when the terminal has fewer colours
   ColourDepth depth = ColourDepth::mono;
