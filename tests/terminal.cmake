@@ -6,7 +6,7 @@ target_link_libraries(terminal_keys_test PRIVATE terminal_platform GTest::gtest_
 gtest_discover_tests(terminal_keys_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
 
 add_executable(terminal_output_test terminal_output_test.cpp)
-target_link_libraries(terminal_output_test PRIVATE terminal_platform GTest::gtest_main)
+target_link_libraries(terminal_output_test PRIVATE terminal_platform pty_harness GTest::gtest_main)
 gtest_discover_tests(terminal_output_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
 
 add_executable(terminal_pty_test terminal_pty_test.cpp)

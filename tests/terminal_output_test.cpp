@@ -1,15 +1,20 @@
-// What the terminal platform computes without a terminal: attribute colours, tone samples, NumLock flags.
+// What the terminal platform computes without a terminal: attribute colours, the screen writer's bytes
+// (read back through a terminal emulator), tone samples, NumLock flags.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <random>
 #include <vector>
+
+#include "kit/cp437.h"
 
 #include "platform/terminal/colours.h"
 #include "platform/terminal/numlock.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/terminal/tone_player.h"
 #include "platform/terminal/tone_synth.h"
+#include "tests/e2e/vterm_screen.h"
 
 namespace terminal {
 namespace {
@@ -50,33 +55,41 @@ void print(kit::Screen& s, int row, int col, std::uint8_t attr, std::string_view
   for (unsigned char c : text) s.at(row, col++) = {c, attr};
 }
 
-TEST(ScreenWriter, RunningClockCostsOnlyTheChangedDigitAndTwoCursorMoves) {
-  TermCaps caps = ansi_caps(ColourDepth::sixteen);
+// xterm's strings with the screen on a terminal of its own size.
+struct Writer {
+  TermCaps caps;
+  Placement at;
   WriterState st;
+  explicit Writer(ColourDepth depth = ColourDepth::sixteen, int rows = 25, int cols = 80)
+      : caps(ansi_caps(depth)), at(place_screen(rows, cols, caps)) {}
+  std::string render(const kit::Screen& s) { return render_screen(s, st, caps, at); }
+};
+
+TEST(ScreenWriter, RunningClockCostsOnlyTheChangedDigitAndTwoCursorMoves) {
+  Writer w;
   kit::Screen s = blank_screen(0x0F);
   print(s, 0, 52, 0x30, "13:05:09");
   s.cursor_row = 3;
   s.cursor_col = 46;
-  render_screen(s, st, caps, true);
+  w.render(s);
   print(s, 0, 52, 0x30, "13:05:10");
-  EXPECT_EQ(render_screen(s, st, caps, true), "\x1b[1;59H\x1b[30m\x1b[46m10\x1b[4;47H");
+  EXPECT_EQ(w.render(s), "\x1b[1;59H\x1b[30m\x1b[46m10\x1b[4;47H");
   // From then on the pen stays in the clock's colours: the digit and two cursor moves.
   print(s, 0, 52, 0x30, "13:05:11");
-  EXPECT_EQ(render_screen(s, st, caps, true), "\x1b[1;60H1\x1b[4;47H");
-  EXPECT_EQ(render_screen(s, st, caps, true), "");  // nothing changed, nothing sent
+  EXPECT_EQ(w.render(s), "\x1b[1;60H1\x1b[4;47H");
+  EXPECT_EQ(w.render(s), "");  // nothing changed, nothing sent
 }
 
 TEST(ScreenWriter, WritesCp437AsUtf8AndChangesOnlyWhatTheAttributeNeeds) {
-  TermCaps caps = ansi_caps(ColourDepth::sixteen);
-  WriterState st;
+  Writer w;
   kit::Screen s = blank_screen();
   s.cursor_visible = false;
-  render_screen(s, st, caps, true);
+  w.render(s);
   print(s, 5, 10, 0x17, "\xC9");
   print(s, 5, 11, 0x1F, "\xCD");
   print(s, 5, 12, 0x9F, "\xB0");
   s.at(5, 13) = {0x00, 0x1F};
-  EXPECT_EQ(render_screen(s, st, caps, true),
+  EXPECT_EQ(w.render(s),
             "\x1b[6;11H\x1b[44m\u2554"   // from 0x07: the background alone
             "\x1b[97m\u2550"             // the foreground alone changes
             "\x1b[5m\u2591"              // blink added
@@ -84,47 +97,178 @@ TEST(ScreenWriter, WritesCp437AsUtf8AndChangesOnlyWhatTheAttributeNeeds) {
 }
 
 TEST(ScreenWriter, ShortHopsRewriteCellsAndLongOnesMoveTheCursor) {
-  TermCaps caps = ansi_caps(ColourDepth::sixteen);
-  WriterState st;
+  Writer w;
   kit::Screen s = blank_screen();
   s.cursor_visible = false;
-  render_screen(s, st, caps, true);
+  w.render(s);
   print(s, 2, 0, 0x07, "a");
   print(s, 2, 3, 0x07, "b");   // two unchanged blanks between: rewritten
   print(s, 2, 20, 0x07, "c");  // far: the cursor is moved
-  EXPECT_EQ(render_screen(s, st, caps, true), "\x1b[3;1Ha  b\x1b[3;21Hc");
+  EXPECT_EQ(w.render(s), "\x1b[3;1Ha  b\x1b[3;21Hc");
 }
 
 TEST(ScreenWriter, LastCellIsLeftAloneWhereWritingItWouldScroll) {
-  TermCaps caps = ansi_caps(ColourDepth::eight);
-  caps.last_cell_safe = false;
-  for (bool exact : {true, false}) {
-    WriterState st;
+  // Only where the screen's bottom-right cell is the terminal's.
+  struct Size {
+    int rows, cols;
+    bool written;
+  };
+  for (Size z : {Size{25, 80, false}, Size{24, 80, false}, Size{25, 81, true}, Size{26, 80, true}}) {
+    Writer w(ColourDepth::eight);
+    w.caps.last_cell_safe = false;
+    w.at = place_screen(z.rows, z.cols, w.caps);
     kit::Screen s = blank_screen();
     s.cursor_visible = false;
-    render_screen(s, st, caps, exact);
+    w.render(s);
     print(s, 24, 79, 0x07, "x");
-    EXPECT_EQ(render_screen(s, st, caps, exact).find('x') != std::string::npos, !exact);
+    EXPECT_EQ(w.render(s).find('x') != std::string::npos, z.written) << z.rows << " x " << z.cols;
   }
 }
 
+TEST(ScreenPlacement, CentresOnLargerTerminalsAndLeavesOutRow23OnTwentyFour) {
+  struct Case {
+    int rows, cols;
+    Placement want;
+  };
+  const Case cases[] = {
+      {25, 80, {0, 0, -1, false, true}},  {24, 80, {0, 0, 23, false, true}},
+      {30, 100, {2, 10, -1, false, true}}, {26, 81, {0, 0, -1, false, true}},
+      {27, 83, {1, 1, -1, false, true}},  {23, 80, {.fits = false}},
+      {24, 79, {.fits = false}},
+  };
+  for (const Case& c : cases) {
+    TermCaps caps = ansi_caps(ColourDepth::sixteen);
+    Placement at = place_screen(c.rows, c.cols, caps);
+    EXPECT_EQ(at.fits, c.want.fits) << c.rows << " x " << c.cols;
+    if (!at.fits) continue;
+    EXPECT_EQ(at.top, c.want.top) << c.rows << " x " << c.cols;
+    EXPECT_EQ(at.left, c.want.left) << c.rows << " x " << c.cols;
+    EXPECT_EQ(at.left_out, c.want.left_out) << c.rows << " x " << c.cols;
+  }
+}
+
+// What a terminal emulator shows after the writer's bytes, against the screen and the placement:
+// every shown cell's character and colours, the margin blank in the terminal's own colours.
+void expect_terminal_shows(const e2e::VtermScreen& vt, const kit::Screen& s, const Placement& at,
+                           const std::string& what) {
+  std::vector<bool> screen_row(static_cast<std::size_t>(vt.rows()), false);
+  for (int row = 0; row < kit::Screen::rows; ++row) {
+    if (row == at.left_out) continue;
+    int trow = at.terminal_row(row);
+    screen_row[static_cast<std::size_t>(trow)] = true;
+    for (int col = 0; col < kit::Screen::cols; ++col) {
+      const kit::Cell& cell = s.at(row, col);
+      CellStyle style = style_for(cell.attr, ColourDepth::sixteen);
+      e2e::CellView got = vt.cell(trow, at.left + col);
+      ASSERT_EQ(got.ch, cell.ch ? kit::cp437_unicode[cell.ch] : U' ')
+          << what << ": screen cell " << row << ", " << col;
+      ASSERT_EQ(got.fg, (e2e::Colour{e2e::Colour::indexed, static_cast<std::uint8_t>(style.fg)}))
+          << what << ": screen cell " << row << ", " << col;
+      ASSERT_EQ(got.bg, (e2e::Colour{e2e::Colour::indexed, static_cast<std::uint8_t>(style.bg)}))
+          << what << ": screen cell " << row << ", " << col;
+    }
+  }
+  for (int trow = 0; trow < vt.rows(); ++trow)
+    for (int tcol = 0; tcol < vt.cols(); ++tcol) {
+      bool margin = !screen_row[static_cast<std::size_t>(trow)] || tcol < at.left ||
+                    tcol >= at.left + kit::Screen::cols;
+      if (!margin) continue;
+      e2e::CellView got = vt.cell(trow, tcol);
+      ASSERT_TRUE(got.ch == U' ' && got.bg == e2e::Colour{})
+          << what << ": margin cell " << trow << ", " << tcol;
+    }
+  if (s.cursor_visible) {
+    EXPECT_EQ(vt.cursor_row(), at.terminal_row(s.cursor_row)) << what;
+    EXPECT_EQ(vt.cursor_col(), at.left + s.cursor_col) << what;
+  }
+}
+
+TEST(ScreenWriter, TerminalShowsEveryFrameWhereverTheScreenStands) {
+  // Frames of changes in random cells, in the first and last column of every row and in the bottom-right
+  // cell, on each placement, read back through an emulator after each frame.
+  struct Size {
+    int rows, cols;
+  };
+  for (Size z : {Size{25, 80}, Size{24, 80}, Size{30, 100}, Size{27, 81}}) {
+    std::mt19937 rng(7);
+    e2e::VtermScreen vt(z.rows, z.cols);
+    Writer w(ColourDepth::sixteen, z.rows, z.cols);
+    vt.feed(w.caps.sgr0 + w.caps.clear);
+    kit::Screen s = blank_screen(0x0F);
+    const std::uint8_t attrs[] = {0x17, 0x1F, 0x30, 0x4F, 0x08, 0x07, 0x0F};
+    auto random_cell = [&] {
+      return kit::Cell{static_cast<std::uint8_t>(0x20 + rng() % 0xDF), attrs[rng() % std::size(attrs)]};
+    };
+    for (int frame = 0; frame < 12; ++frame) {
+      for (int n = 0; n < 40; ++n) s.at(static_cast<int>(rng() % 25), static_cast<int>(rng() % 80)) = random_cell();
+      for (int row = 0; row < kit::Screen::rows; ++row) {
+        if (rng() % 2) s.at(row, 79) = random_cell();
+        if (rng() % 2) s.at(row, 0) = random_cell();
+      }
+      s.cursor_row = static_cast<int>(rng() % 25);
+      s.cursor_col = static_cast<int>(rng() % 80);
+      vt.feed(w.render(s));
+      std::string what = std::to_string(z.rows) + " x " + std::to_string(z.cols) + ", frame " +
+                         std::to_string(frame);
+      expect_terminal_shows(vt, s, w.at, what);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(ScreenWriter, CursorOnTheRowLeftOutStandsAtTheStartOfTheLastRow) {
+  // The exit puts the cursor at row 23: on 24 rows it stands below row 22, on the terminal's last row,
+  // and what that row shows (the status bar's place) is not overwritten by row 23's cells.
+  Writer w(ColourDepth::sixteen, 24, 80);
+  e2e::VtermScreen vt(24, 80);
+  kit::Screen s = blank_screen(0x0F);
+  print(s, 23, 0, 0x0F, "row twenty-three");
+  print(s, 24, 0, 0x30, "status bar");
+  s.cursor_row = 24;
+  s.cursor_col = 12;
+  vt.feed(w.render(s));
+  s.cursor_row = 23;
+  s.cursor_col = 0;
+  vt.feed(w.render(s));
+  s.cursor_col = 5;  // a short move along the row left out is an address, never a rewrite of its cells
+  vt.feed(w.render(s));
+  EXPECT_EQ(vt.row_text(23).substr(0, 10), "status bar");
+  EXPECT_EQ(vt.text().find("twenty"), std::string::npos);
+  EXPECT_EQ(vt.cursor_row(), 23);
+  EXPECT_EQ(vt.cursor_col(), 5);
+}
+
+TEST(ScreenWriter, NoticeBreaksAtBlanksToFitTheWidth) {
+  Writer w;
+  e2e::VtermScreen vt(6, 30);
+  vt.feed(render_notice("Please enlarge the terminal to 80 x 24 (it is 30 x 6 now). Esc or Ctrl-C ends it.",
+                        30, w.st, w.caps));
+  EXPECT_EQ(vt.text(),
+            "Please enlarge the terminal to\n"
+            "80 x 24 (it is 30 x 6 now).   \n"
+            "Esc or Ctrl-C ends it.        \n"
+            "                              \n"
+            "                              \n"
+            "                              \n");
+  EXPECT_FALSE(vt.cursor_visible());
+}
+
 TEST(ScreenWriter, CursorShapesAndVisibility) {
-  TermCaps caps = ansi_caps(ColourDepth::sixteen);
-  WriterState st;
+  Writer w;
   kit::Screen s = blank_screen();
   s.cursor_row = 1;
   s.cursor_col = 1;
   // A whole screen hides the cursor while it is written; then the normal shape.
-  std::string first = render_screen(s, st, caps, true);
+  std::string first = w.render(s);
   EXPECT_TRUE(first.starts_with("\x1b[?25l"));
   EXPECT_TRUE(first.ends_with("\x1b[2;2H\x1b[?12l\x1b[?25h\x1b[3 q"));
   s.cursor_shape = kit::CursorShape::insert;
-  EXPECT_EQ(render_screen(s, st, caps, true), "\x1b[1 q");
+  EXPECT_EQ(w.render(s), "\x1b[1 q");
   s.cursor_visible = false;
-  EXPECT_EQ(render_screen(s, st, caps, true), "\x1b[?25l");
-  caps.shape_normal = caps.shape_insert = "";  // no DECSCUSR: the terminal's very visible cursor
+  EXPECT_EQ(w.render(s), "\x1b[?25l");
+  w.caps.shape_normal = w.caps.shape_insert = "";  // no DECSCUSR: the terminal's very visible cursor
   s.cursor_visible = true;
-  EXPECT_EQ(render_screen(s, st, caps, true), "\x1b[?12l\x1b[?25h\x1b[?12;25h");
+  EXPECT_EQ(w.render(s), "\x1b[?12l\x1b[?25h\x1b[?12;25h");
 }
 
 // Frequency from the sign changes of the samples.

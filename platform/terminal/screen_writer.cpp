@@ -1,6 +1,13 @@
 // Screen diffing and attribute changes in terminfo's strings.
 #include "platform/terminal/screen_writer.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
 #include "kit/cp437.h"
 #include "platform/terminal/colours.h"
 
@@ -32,8 +39,31 @@ void set_pen(std::string& out, int attr, WriterState& st, const TermCaps& c) {
   st.pen = attr;
 }
 
+// Each CP437 byte's UTF-8 form, worked out once: a frame writes hundreds of them.
+struct Glyphs {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<std::uint8_t, 256> size{};
+  Glyphs() {
+    for (int ch = 0; ch < 256; ++ch) {
+      std::string utf8;
+      kit::append_utf8(utf8, ch ? kit::cp437_unicode[static_cast<std::size_t>(ch)] : U' ');
+      std::copy(utf8.begin(), utf8.end(), bytes[static_cast<std::size_t>(ch)].begin());
+      size[static_cast<std::size_t>(ch)] = static_cast<std::uint8_t>(utf8.size());
+    }
+  }
+  std::string_view operator[](std::uint8_t ch) const { return {bytes[ch].data(), size[ch]}; }
+};
+
+const Glyphs glyphs;
+
+// A cell as one number, for comparing rows quickly.
+static_assert(sizeof(kit::Cell) == 2 && std::is_trivially_copyable_v<kit::Cell>);
+std::uint16_t bits(const kit::Cell& cell) {
+  return std::bit_cast<std::uint16_t>(cell);
+}
+
 void put_char(std::string& out, const kit::Cell& cell, WriterState& st, int col) {
-  kit::append_utf8(out, cell.ch ? kit::cp437_unicode[cell.ch] : U' ');
+  out += glyphs[cell.ch];
   // Past the last column the terminal's cursor waits to wrap: its position is no longer sure.
   st.col = col + 1 < cols ? col + 1 : -1;
 }
@@ -46,19 +76,22 @@ bool same_look(int a, int b, const TermCaps& c) {
 
 // To (row, col): a short hop right over cells already right is made by writing them again, when that is
 // shorter than the cursor address and needs no change of pen.
-void move_to(std::string& out, int row, int col, const kit::Screen& w, WriterState& st, const TermCaps& c) {
+// Not on a row left out: its cells are not where the terminal's cursor is.
+void move_to(std::string& out, int row, int col, const kit::Screen& w, WriterState& st, const TermCaps& c,
+             const Placement& at) {
   if (st.row == row && st.col == col) return;
   const std::string& jump = c.goto_cell(row, col);
-  if (st.row == row && st.col >= 0 && col > st.col) {
-    std::string hop;
+  if (st.row == row && st.col >= 0 && col > st.col && row != at.left_out &&
+      static_cast<std::size_t>(col - st.col) < jump.size()) {
+    std::size_t hop = 0;
     bool ok = true;
     for (int x = st.col; x < col && ok; ++x) {
       const kit::Cell& cell = w.at(row, x);
-      ok = same_look(cell.attr, st.pen, c);
-      kit::append_utf8(hop, cell.ch ? kit::cp437_unicode[cell.ch] : U' ');
+      hop += glyphs[cell.ch].size();
+      ok = hop < jump.size() && same_look(cell.attr, st.pen, c);
     }
-    if (ok && hop.size() < jump.size()) {
-      out += hop;
+    if (ok) {
+      for (int x = st.col; x < col; ++x) out += glyphs[w.at(row, x).ch];
       st.col = col;
       return;
     }
@@ -84,26 +117,67 @@ void set_cursor(std::string& out, int mode, WriterState& st, const TermCaps& c) 
 
 }  // namespace
 
-std::string render_screen(const kit::Screen& w, WriterState& st, const TermCaps& c, bool exact_size) {
+Placement place_screen(int rows, int cols, TermCaps& c) {
+  Placement at;
+  at.fits = rows >= smallest_rows && cols >= smallest_cols;
+  if (!at.fits) return at;
+  if (rows < kit::Screen::rows) at.left_out = kit::Screen::rows - 2;
+  int shown_rows = kit::Screen::rows - (at.left_out >= 0);
+  at.top = (rows - shown_rows) / 2;
+  at.left = (cols - kit::Screen::cols) / 2;
+  at.last_cell_scrolls =
+      !c.last_cell_safe && at.top + shown_rows == rows && at.left + kit::Screen::cols == cols;
+  std::array<int, 3> aim{at.top, at.left, at.left_out};
+  if (aim == c.cup_aim && !c.cup.empty()) return at;  // a resize that leaves the screen where it was
+  c.cup_aim = aim;
+  c.cup.clear();
+  c.cup.reserve(static_cast<std::size_t>(kit::Screen::rows * kit::Screen::cols));
+  c.cup_cols = kit::Screen::cols;
+  for (int row = 0; row < kit::Screen::rows; ++row)
+    for (int col = 0; col < kit::Screen::cols; ++col)
+      c.cup.push_back(c.cursor_to(at.terminal_row(row), at.left + col));
+  return at;
+}
+
+std::string render_screen(const kit::Screen& w, WriterState& st, const TermCaps& c, const Placement& at) {
   std::string out;
+  // Each row's changed span, found by comparing whole rows first: most rows of a frame are unchanged.
+  std::array<std::pair<int, int>, kit::Screen::rows> span{};
   int changed = 0;
-  for (std::size_t i = 0; i < w.cells.size(); ++i)
-    changed += !st.shown_valid || w.cells[i] != st.shown.cells[i];
+  for (int row = 0; row < kit::Screen::rows; ++row) {
+    const kit::Cell* want = &w.at(row, 0);
+    const kit::Cell* have = &st.shown.at(row, 0);
+    int first = 0, last = cols;
+    if (st.shown_valid) {
+      if (std::memcmp(want, have, sizeof(kit::Cell) * cols) == 0) continue;
+      while (bits(want[first]) == bits(have[first])) ++first;
+      while (bits(want[last - 1]) == bits(have[last - 1])) --last;
+      for (int col = first; col < last; ++col) changed += bits(want[col]) != bits(have[col]);
+    } else {
+      changed += cols;
+    }
+    span[static_cast<std::size_t>(row)] = {first, last};
+  }
+  out.reserve(static_cast<std::size_t>(changed) * 4 + 64);
   if (changed > hide_cursor_above) set_cursor(out, 0, st, c);
   for (int row = 0; row < kit::Screen::rows; ++row) {
-    for (int col = 0; col < cols; ++col) {
-      const kit::Cell& cell = w.at(row, col);
-      if (st.shown_valid && cell == st.shown.at(row, col)) continue;
-      if (exact_size && !c.last_cell_safe && row == kit::Screen::rows - 1 && col == cols - 1) continue;
-      move_to(out, row, col, w, st, c);
-      set_pen(out, cell.attr, st, c);
+    if (row == at.left_out) continue;
+    auto [first, last] = span[static_cast<std::size_t>(row)];
+    const kit::Cell* want = &w.at(row, 0);
+    const kit::Cell* have = &st.shown.at(row, 0);
+    for (int col = first; col < last; ++col) {
+      const kit::Cell& cell = want[col];
+      if (st.shown_valid && bits(cell) == bits(have[col])) continue;
+      if (at.last_cell_scrolls && row == kit::Screen::rows - 1 && col == cols - 1) continue;
+      if (st.row != row || st.col != col) move_to(out, row, col, w, st, c, at);
+      if (st.pen != cell.attr) set_pen(out, cell.attr, st, c);
       put_char(out, cell, st, col);
     }
   }
   st.shown = w;
   st.shown_valid = true;
   if (w.cursor_visible && kit::Screen::contains(w.cursor_row, w.cursor_col)) {
-    move_to(out, w.cursor_row, w.cursor_col, w, st, c);
+    move_to(out, w.cursor_row, w.cursor_col, w, st, c, at);
     set_cursor(out, w.cursor_shape == kit::CursorShape::insert ? 2 : 1, st, c);
   } else {
     set_cursor(out, 0, st, c);
@@ -113,8 +187,16 @@ std::string render_screen(const kit::Screen& w, WriterState& st, const TermCaps&
 
 std::string render_notice(std::string_view text, int width, WriterState& st, const TermCaps& c) {
   st.forget();
-  std::string out = c.sgr0 + c.clear + c.goto_cell(0, 0);
-  out += text.substr(0, static_cast<std::size_t>(std::max(width, 0)));
+  std::string out = c.sgr0 + c.clear;
+  auto w = static_cast<std::size_t>(std::max(width, 1));
+  for (int row = 0; !text.empty(); ++row) {
+    std::size_t n = text.size() <= w ? text.size() : text.rfind(' ', w);
+    if (n == std::string_view::npos || n == 0) n = std::min(w, text.size());  // a word longer than a line
+    out += c.cursor_to(row, 0);
+    out += text.substr(0, n);
+    text.remove_prefix(n);
+    while (text.starts_with(' ')) text.remove_prefix(1);
+  }
   set_cursor(out, 0, st, c);
   return out;
 }

@@ -21,10 +21,28 @@ struct WriterState {
   void forget() { *this = WriterState{}; }
 };
 
-// `exact_size`: the terminal is exactly 80 x 25, so the bottom-right cell may scroll it.
-std::string render_screen(const kit::Screen& wanted, WriterState& st, const TermCaps& caps, bool exact_size);
+// Where the 80 x 25 screen stands on a terminal: centred on a larger one; on one of 24 rows, row 23
+// (which only ever holds the background) is left out and the status bar takes the terminal's last row.
+struct Placement {
+  int top = 0, left = 0;         // the terminal cell of the screen's (0, 0)
+  int left_out = -1;             // the screen row that is not shown, or -1
+  bool last_cell_scrolls = false;  // the screen's bottom-right cell is the terminal's and writing it scrolls
+  bool fits = true;              // false: the terminal is too small for the screen
 
-// The whole terminal blanked and one line of text at its top, cut to `cols`; the cursor hidden.
+  int terminal_row(int row) const { return top + row - (left_out >= 0 && row > left_out); }
+};
+
+inline constexpr int smallest_rows = kit::Screen::rows - 1, smallest_cols = kit::Screen::cols;
+
+// The placement on a terminal of `rows` x `cols`, with `caps.cup` aimed at it. A cursor on the row
+// left out stands where that row would begin, the terminal's last row.
+Placement place_screen(int rows, int cols, TermCaps& caps);
+
+std::string render_screen(const kit::Screen& wanted, WriterState& st, const TermCaps& caps,
+                          const Placement& at);
+
+// The whole terminal blanked and the text at its top, broken into lines at blanks to fit `cols`; the
+// cursor hidden.
 std::string render_notice(std::string_view text, int cols, WriterState& st, const TermCaps& caps);
 
 }  // namespace terminal

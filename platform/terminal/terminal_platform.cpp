@@ -115,6 +115,10 @@ bool sound_wanted() {
   return !value || strcasecmp(value, "off") != 0;
 }
 
+void begin_walk_out(TerminalPlatform::State& s) {
+  if (s.walk_out_since == Clock::time_point{}) s.walk_out_since = Clock::now();
+}
+
 void send(TerminalPlatform::State& s, std::string_view bytes) {
   if (!s.lost) write_all(s.out_fd, bytes);
 }
@@ -132,32 +136,44 @@ void give_back(TerminalPlatform::State& s) {
 }
 
 void draw(TerminalPlatform::State& s) {
-  if (s.too_small) {
-    char text[96];
-    std::snprintf(text, sizeof text, "Please enlarge the terminal to %d x %d (it is %d x %d now).",
-                  kit::Screen::cols, kit::Screen::rows, s.term_cols, s.term_rows);
+  if (!s.placement.fits) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Please enlarge the terminal to %d x %d (it is %d x %d now). Esc or Ctrl-C ends the "
+                  "program.",
+                  smallest_cols, smallest_rows, s.term_cols, s.term_rows);
     send(s, render_notice(text, s.term_cols, s.writer, s.caps));
     return;
   }
-  bool exact = s.term_rows == kit::Screen::rows && s.term_cols == kit::Screen::cols;
-  std::string frame = render_screen(s.wanted, s.writer, s.caps, exact);
-  send(s, frame);  // one write per frame
+  send(s, render_screen(s.wanted, s.writer, s.caps, s.placement));  // one write per frame
 }
 
-// A new size, or a screen that others may have written on: blanked and drawn whole.
+// A new size, or a screen that others may have written on: blanked (the margin in the terminal's own
+// colours) and drawn whole.
 void redraw_all(TerminalPlatform::State& s) {
   winsize ws{};
   if (ioctl(s.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     s.term_rows = ws.ws_row;
     s.term_cols = ws.ws_col;
-  } else {  // a terminal that tells no size is taken to be big enough
+  } else {  // a terminal that tells no size is taken to be the screen's
     s.term_rows = kit::Screen::rows;
     s.term_cols = kit::Screen::cols;
   }
-  s.too_small = s.term_rows < kit::Screen::rows || s.term_cols < kit::Screen::cols;
+  s.placement = place_screen(s.term_rows, s.term_cols, s.caps);
   s.writer.forget();
   send(s, s.caps.sgr0 + s.caps.clear);
   draw(s);
+}
+
+// While the notice hides the screen, a key would act on what the user cannot see: Esc leaves, as Ctrl-C
+// does, and any other key is dropped. False for a key the program is not to have.
+bool passes_notice(TerminalPlatform::State& s, kit::Key key) {
+  if (s.placement.fits) return true;
+  if (key == kit::keys::esc) {
+    s.leaving = true;
+    begin_walk_out(s);
+  }
+  return false;
 }
 
 // One read after poll found input: it cannot block even on a descriptor shared with standard input.
@@ -180,10 +196,6 @@ void suspend(TerminalPlatform::State& s) {
   signals::stop_self();
   take_over(s);
   redraw_all(s);  // the size may have changed and the screen has been used meanwhile
-}
-
-void begin_walk_out(TerminalPlatform::State& s) {
-  if (s.walk_out_since == Clock::time_point{}) s.walk_out_since = Clock::now();
 }
 
 // A program that does not leave on Esc: the terminal back and the process ended, as a second signal would.
@@ -299,7 +311,10 @@ std::optional<kit::Key> TerminalPlatform::wait_key(kit::Ticks until) {
     }
     auto now = Clock::now();
     auto quiet = duration_cast<milliseconds>(now - s.last_byte);
-    if (auto key = s.decoder.next(quiet)) return key;
+    if (auto key = s.decoder.next(quiet)) {
+      if (passes_notice(s, *key)) return key;
+      continue;
+    }
     // Once the time is up the terminal is still read, without waiting, for what it holds: keys typed
     // while the program was busy are there, not yet in the decoder, and a poll (the discard before a
     // timed wait) must see them. A key whose bytes have begun is waited for until it is whole, so

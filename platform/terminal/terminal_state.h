@@ -29,7 +29,7 @@ struct TerminalPlatform::State {
   // drawing
   kit::Screen wanted;  // the last screen the program presented
   WriterState writer;
-  bool too_small = false;
+  Placement placement;  // where the screen stands; not `fits`: the notice asking for a larger terminal
   int term_rows = 0, term_cols = 0;
 
   // input and time
@@ -38,6 +38,7 @@ struct TerminalPlatform::State {
   Clock::time_point epoch = Clock::now();
   std::function<void(std::string_view)> observer;
   bool lost = false;
+  bool leaving = false;  // Esc on the notice: the program walks out as if asked by a signal
   int ending = 0;
   Clock::time_point walk_out_since{};
   int walk_out_escs = 0;
@@ -48,7 +49,7 @@ struct TerminalPlatform::State {
   std::string held;        // messages for standard output once the terminal is back
   bool line_open = false;  // the last text for standard output did not end its line
 
-  bool walking_out() const { return lost || ending != 0; }
+  bool walking_out() const { return lost || leaving || ending != 0; }
 };
 
 }  // namespace terminal

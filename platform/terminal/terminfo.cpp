@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include "kit/screen.h"
 
 // Last: term.h's capability macros (cursor_visible, lines ...) would rename what other headers declare.
 // clang-format off
@@ -15,12 +14,31 @@ namespace terminal {
 
 namespace {
 
-constexpr int cup_rows = kit::Screen::rows;
-constexpr int cup_cols = kit::Screen::cols;
+std::string* padding_out = nullptr;
 
-std::string str(const char* name) {
+int append_byte(int c) {
+  *padding_out += static_cast<char>(c);
+  return c;
+}
+
+// A capability as tputs sends it: its delays ("$<5>") turned into the pad characters the terminal's
+// speed needs, or into nothing where flow control or the speed makes them unneeded.
+std::string padded(const char* cap) {
+  std::string out;
+  if (!cap) return out;
+  padding_out = &out;
+  tputs(cap, 1, append_byte);
+  padding_out = nullptr;
+  return out;
+}
+
+std::string raw(const char* name) {
   char* s = tigetstr(const_cast<char*>(name));  // terminfo's prototype takes a non-const name
   return s && s != reinterpret_cast<char*>(-1) ? s : "";
+}
+
+std::string str(const char* name) {
+  return padded(raw(name).c_str());
 }
 
 bool flag(const char* name) {
@@ -28,7 +46,7 @@ bool flag(const char* name) {
 }
 
 std::string param(const std::string& cap, int a) {
-  return cap.empty() ? "" : tiparm(cap.c_str(), a);
+  return cap.empty() ? "" : padded(tiparm(cap.c_str(), a));
 }
 
 }  // namespace
@@ -40,22 +58,19 @@ bool load_caps(int fd, TermCaps& c, std::string& error) {
     error = std::string("unknown terminal type \"") + (term ? term : "") + "\"";
     return false;
   }
-  std::string cup = str("cup");
+  std::string cup = raw("cup");
   if (cup.empty()) {
     error = "the terminal cannot place its cursor";
     unload_caps();
     return false;
   }
-  c.cup.clear();
-  c.cup_cols = cup_cols;
-  for (int row = 0; row < cup_rows; ++row)
-    for (int col = 0; col < cup_cols; ++col) c.cup.emplace_back(tiparm(cup.c_str(), row, col));
+  c.cursor_to = [cup](int row, int col) { return padded(tiparm(cup.c_str(), row, col)); };
   c.sgr0 = str("sgr0");
   c.bold = str("bold");
   c.blink = str("blink");
   c.rev = str("rev");
   int colours = tigetnum(const_cast<char*>("colors"));
-  std::string setaf = str("setaf"), setab = str("setab");
+  std::string setaf = raw("setaf"), setab = raw("setab");
   c.depth = setaf.empty() || setab.empty() || colours < 8 ? ColourDepth::mono
             : colours >= 16                               ? ColourDepth::sixteen
                                                           : ColourDepth::eight;
@@ -67,11 +82,11 @@ bool load_caps(int fd, TermCaps& c, std::string& error) {
   c.civis = str("civis");
   c.cnorm = str("cnorm");
   c.cvvis = str("cvvis");
-  std::string ss = str("Ss");
+  std::string ss = raw("Ss");
   // DOS shapes: a blinking underline normally, a blinking block for insert.
   c.shape_normal = param(ss, 3);
   c.shape_insert = param(ss, 1);
-  c.shape_reset = ss.empty() ? "" : str("Se").empty() ? param(ss, 0) : str("Se");
+  c.shape_reset = ss.empty() ? "" : raw("Se").empty() ? param(ss, 0) : str("Se");
   c.smcup = str("smcup");
   c.rmcup = str("rmcup");
   c.smkx = str("smkx");
@@ -90,10 +105,9 @@ void unload_caps() {
 
 TermCaps ansi_caps(ColourDepth depth) {
   TermCaps c;
-  c.cup_cols = cup_cols;
-  for (int row = 0; row < cup_rows; ++row)
-    for (int col = 0; col < cup_cols; ++col)
-      c.cup.push_back("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H");
+  c.cursor_to = [](int row, int col) {
+    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+  };
   c.sgr0 = "\x1b[m";
   c.bold = "\x1b[1m";
   c.blink = "\x1b[5m";

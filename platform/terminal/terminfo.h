@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,12 @@
 
 namespace terminal {
 
+// Every string is as it goes out: parameters filled in and padding applied by terminfo's rules.
 struct TermCaps {
-  std::vector<std::string> cup;  // cursor to (row, col), row-major over rows x cols, from the screen size
+  std::function<std::string(int, int)> cursor_to;  // the cursor to a terminal (row, col)
+  std::vector<std::string> cup;  // cursor to a screen (row, col), row-major, where place_screen put it
   int cup_cols = 0;
+  std::array<int, 3> cup_aim{-1, -1, -1};  // the top, left and row left out that `cup` was made for
   std::string sgr0, bold, blink, rev;
   std::array<std::string, 16> setaf, setab;  // empty when the terminal has fewer colours
   ColourDepth depth = ColourDepth::mono;

@@ -72,12 +72,16 @@ void write_fixture(const TempDir& dir) {
 }
 
 struct TarivonRun {
-  VtermScreen vt{25, 80};
+  VtermScreen vt;
   std::unique_ptr<PtySession> pty;
 
   // `adjust` changes the options: other arguments, more of the environment.
-  explicit TarivonRun(const std::filesystem::path& dir, const std::function<void(PtyOptions&)>& adjust = {}) {
+  explicit TarivonRun(const std::filesystem::path& dir, int rows = 25, int cols = 80,
+                      const std::function<void(PtyOptions&)>& adjust = {})
+      : vt(rows, cols) {
     PtyOptions o;
+    o.rows = rows;
+    o.cols = cols;
     o.argv = {TARIVON_PATH};
     o.env = {"TERM=xterm-256color",
              "PATH=/nonexistent",
@@ -93,6 +97,8 @@ struct TarivonRun {
     pty = std::make_unique<PtySession>(o);
     pty->on_output = [this](std::string_view bytes) { vt.feed(bytes); };
   }
+  TarivonRun(const std::filesystem::path& dir, const std::function<void(PtyOptions&)>& adjust)
+      : TarivonRun(dir, 25, 80, adjust) {}
   bool row_has(int row, std::string_view text) {
     return pty->wait_until([&] { return vt.row_text(row).find(text) != std::string::npos; }, patience);
   }
@@ -235,6 +241,41 @@ TEST(TarivonE2E, ClockShowsEachSecondAsItBegins) {
   }
   for (std::size_t i = 1; i < seconds_shown.size(); ++i)
     EXPECT_EQ(seconds_shown[i], seconds_shown[i - 1] + 1);
+}
+
+TEST(TarivonE2E, TwentyFourRowsShowEverythingButRow23AndTheStatusBarLast) {
+  TempDir dir;
+  write_fixture(dir);
+  TarivonRun full(dir.path()), short_one(dir.path(), 24, 80);
+  for (TarivonRun* r : {&full, &short_one}) {
+    r->to_prompt();
+    r->pty->send("566\r");
+    ASSERT_TRUE(r->row_has(18, "$6.15")) << r->vt.text();
+  }
+  for (int row = 1; row < 23; ++row) EXPECT_EQ(short_one.vt.row_text(row), full.vt.row_text(row)) << row;
+  EXPECT_EQ(short_one.vt.row_text(23), full.vt.row_text(24));
+  EXPECT_NE(short_one.vt.row_text(23).find("Esc to Exit"), std::string::npos);
+  EXPECT_EQ(short_one.vt.cell(23, 1).bg, cyan);
+  EXPECT_EQ(short_one.vt.cell(23, 67).bg, red);
+  short_one.pty->send("\x1b");
+  const std::optional<ExitStatus> status = short_one.pty->wait_exit(patience);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, (ExitStatus{true, 0, 0}));
+  EXPECT_FALSE(short_one.vt.alt_screen());
+}
+
+TEST(TarivonE2E, TooSmallTerminalSaysHowToLeaveAndEscEndsTheProgram) {
+  TempDir dir;
+  write_fixture(dir);
+  TarivonRun r(dir.path(), 24, 79);
+  ASSERT_TRUE(r.row_has(0, "80 x 24")) << r.vt.text();
+  EXPECT_TRUE(r.row_has(0, "Esc or Ctrl-C ends")) << r.vt.text();
+  r.pty->send("\x1b");
+  const std::optional<ExitStatus> status = r.pty->wait_exit(patience);
+  ASSERT_TRUE(status) << r.vt.text();
+  EXPECT_EQ(*status, (ExitStatus{true, 0, 0}));
+  EXPECT_FALSE(r.vt.alt_screen());
+  EXPECT_TRUE(r.vt.cursor_visible());
 }
 
 TEST(TarivonE2E, MissingConfigurationSaysSoAndExits1) {

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/vterm_screen.h"
+#include "tests/e2e/terminfo_strings.h"
 
 namespace e2e {
 namespace {
@@ -198,20 +200,100 @@ TEST(TerminalE2E, CursorShapesFollowTheScreen) {
   EXPECT_TRUE(r.vt.cursor_visible());
 }
 
-TEST(TerminalE2E, TooSmallTerminalShowsNoticeUntilItGrows) {
-  DemoRun r({KITDEMO_PATH}, "xterm-256color", 20, 70);
-  EXPECT_TRUE(r.screen_has(0, "80 x 25")) << r.vt.text();
+TEST(TerminalE2E, TooSmallTerminalShowsNoticeUntilItGrowsAndEscLeaves) {
+  DemoRun r = DemoRun::in_shell("\"$DEMO\"; echo \"status=$?\"");
+  r.vt.resize(20, 70);
+  r.pty->resize(20, 70);
+  EXPECT_TRUE(r.screen_has(0, "80 x 24")) << r.vt.text();
+  EXPECT_NE(r.vt.text().find("Ctrl-C ends the program"), std::string::npos) << r.vt.text();
   r.vt.resize(25, 80);
   r.pty->resize(25, 80);
   ASSERT_TRUE(r.ready()) << r.vt.text();
   EXPECT_EQ(r.vt.char_at(19, 2), U'\u2553');
-  r.vt.resize(24, 80);
-  r.pty->resize(24, 80);
-  EXPECT_TRUE(r.screen_has(0, "80 x 25"));
-  r.vt.resize(30, 100);
-  r.pty->resize(30, 100);
-  EXPECT_TRUE(r.ready());
-  EXPECT_EQ(r.vt.cell(2 + 1, 2 + 3 * 15).bg, (Colour{Colour::indexed, 4}));
+  r.vt.resize(24, 79);
+  r.pty->resize(24, 79);
+  ASSERT_TRUE(r.screen_has(0, "(it is 79 x 24 now)")) << r.vt.text();
+  r.pty->send("b");  // a key typed at the notice does not reach the hidden screen
+  r.pty->drain_for(200ms);
+  EXPECT_EQ(r.vt.bells(), 0);
+  r.pty->send("\x1b");
+  EXPECT_TRUE(r.output_has("status=0")) << r.vt.text();
+  EXPECT_FALSE(r.vt.alt_screen());
+  EXPECT_TRUE(r.vt.cursor_visible());
+}
+
+TEST(TerminalE2E, LargerTerminalShowsTheScreenCentredAndRecentresOnResize) {
+  struct Size {
+    int rows, cols, top, left;
+  };
+  DemoRun r({KITDEMO_PATH}, "xterm-256color", 30, 100);
+  for (Size z : {Size{30, 100, 2, 10}, Size{27, 91, 1, 5}, Size{24, 80, 0, 0}, Size{40, 130, 7, 25}}) {
+    r.vt.resize(z.rows, z.cols);
+    r.pty->resize(z.rows, z.cols);
+    ASSERT_TRUE(r.pty->wait_until([&] { return r.vt.char_at(z.top + 22, z.left + 2) == U'K'; }, patience))
+        << z.cols << " x " << z.rows << "\n" << r.vt.text();
+    EXPECT_EQ(r.vt.char_at(z.top + 19, z.left + 2), U'\u2553') << z.cols << " x " << z.rows;
+    EXPECT_EQ(r.vt.cell(z.top + 2 + 1, z.left + 2 + 3 * 15).bg, (Colour{Colour::indexed, 4}));
+    EXPECT_TRUE(r.pty->wait_until(
+        [&] { return r.vt.cursor_row() == z.top + 22 && r.vt.cursor_col() == z.left + 12; }, patience));
+    // The margin all round: blank in the terminal's own colours.
+    for (auto [row, col] : {std::pair{0, 0}, std::pair{z.rows - 1, z.cols - 1}, std::pair{z.top + 10, 0},
+                            std::pair{z.top + 10, z.cols - 1}, std::pair{z.rows - 1, z.cols / 2}}) {
+      if (z.left == 0 && z.top == 0) break;
+      CellView c = r.vt.cell(row, col);
+      EXPECT_TRUE(c.ch == U' ' && c.bg == Colour{} && c.fg == Colour{})
+          << z.cols << " x " << z.rows << " margin " << row << ", " << col;
+    }
+  }
+}
+
+// Where the output holds a byte outside text and the entry's strings (pad characters, NUL, apart):
+// its offset and what follows, or "" when there is none.
+std::string first_foreign_bytes(const std::string& out, const std::set<std::string>& known) {
+  std::size_t longest = 0;
+  for (const std::string& k : known) longest = std::max(longest, k.size());
+  for (std::size_t i = 0; i < out.size();) {
+    auto c = static_cast<unsigned char>(out[i]);
+    if (c == 0 || (c >= 0x20 && c != 0x7f)) {  // padding or text (UTF-8 included)
+      ++i;
+      continue;
+    }
+    std::size_t match = 0;
+    for (std::size_t n = std::min(longest, out.size() - i); n > 0 && !match; --n)
+      if (known.contains(out.substr(i, n))) match = n;
+    if (!match) {
+      std::string shown;
+      for (char ch : out.substr(i, 16)) shown += ch == '\x1b' ? std::string("\\E") : std::string(1, ch);
+      return "at " + std::to_string(i) + ": " + shown;
+    }
+    i += match;
+  }
+  return "";
+}
+
+TEST(TerminalE2E, EachTerminalTypeGetsOnlyTheStringsItsEntryDefines) {
+  // A run with everything the platform sends: the screen, cursor shapes, a bell, a resize to a centred
+  // screen, the notice and the way back out.
+  for (const char* term : {"xterm-256color", "screen", "linux", "vt100", "xterm-mono"}) {
+    DemoRun r({KITDEMO_PATH}, term);
+    ASSERT_TRUE(r.ready()) << term;
+    for (const char* key : {"i", "h", "h", "b"}) r.pty->send(key);
+    r.pty->drain_for(200ms);
+    r.vt.resize(30, 100);
+    r.pty->resize(30, 100);
+    ASSERT_TRUE(r.pty->wait_until([&] { return r.vt.char_at(2 + 22, 10 + 2) == U'K'; }, patience)) << term;
+    r.pty->resize(20, 70);
+    ASSERT_TRUE(r.output_has("Please enlarge")) << term;
+    r.pty->resize(25, 80);
+    r.pty->drain_for(200ms);
+    r.pty->send("\x1b");
+    ASSERT_TRUE(r.pty->wait_exit(patience)) << term;
+    const std::string& out = r.pty->output();
+    EXPECT_EQ(out.find("$<"), std::string::npos) << term;
+    std::set<std::string> known = entry_strings(term, 30, 100);
+    ASSERT_FALSE(known.empty()) << term;
+    EXPECT_EQ(first_foreign_bytes(out, known), "") << term;
+  }
 }
 
 TEST(TerminalE2E, UnknownTerminalTypeIsRefusedWithTheTerminalUntouched) {
