@@ -10,12 +10,12 @@
 #include "analyzer/results.h"
 #include "analyzer/screens.h"
 #include "analyzer/window_look.h"
+#include "tariff/area_codes.h"
+#include "tariff/prefix.h"
 
 namespace analyzer {
 
 namespace {
-
-constexpr int lowest_prefix = 200;
 
 // The decimal value the way atoi reads it: leading blanks, then digits up to the first other character.
 int leading_number(std::string_view text) {
@@ -77,8 +77,7 @@ void exit_to_shell(Tarivon& t) {
 }  // namespace
 
 AreaSlot& slot_in_file_order(Tarivon& t, int index) {
-  static constexpr std::array<int, 3> search_position = {1, 0, 2};  // 312, 708, 815 among 708, 312, 815
-  return t.slots[static_cast<std::size_t>(search_position[static_cast<std::size_t>(index)])];
+  return t.slots[tariff::search_position(static_cast<std::size_t>(index))];
 }
 
 void parse_switches(kit::Kit& kit, std::span<const std::string_view> args) {
@@ -102,7 +101,7 @@ void parse_switches(kit::Kit& kit, std::span<const std::string_view> args) {
 }
 
 int check_prefix(Tarivon& t, std::string_view text) {
-  if (leading_number(text) >= lowest_prefix) return 0;
+  if (tariff::prefix_in_range(leading_number(text))) return 0;
   t.kit.platform.write_stdout("\a");
   return 1;
 }

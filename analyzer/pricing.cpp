@@ -3,23 +3,8 @@
 
 namespace analyzer {
 
-std::optional<int> band_index(char band) {
-  switch (band) {
-    case '*':
-      return 0;
-    case 'B':
-      return 1;
-    case 'C':
-      return 2;
-    case 'D':
-      return 3;
-    default:
-      return std::nullopt;
-  }
-}
-
 std::optional<call_cost> price_call(const RateTable& rates, char band, int minutes) {
-  std::optional<int> b = band_index(band);
+  std::optional<int> b = tariff::band_index(band);
   if (!b) return std::nullopt;
   call_cost cost{};
   for (int p = 0; p < period_count; ++p) {

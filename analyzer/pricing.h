@@ -11,9 +11,6 @@ namespace analyzer {
 // Dollars per period, in the order "$$$", "$$", "$"; kept as the float values, never rounded.
 using call_cost = std::array<float, period_count>;
 
-// 0..3 for '*', 'B', 'C', 'D' (exactly these characters); nothing for any other.
-std::optional<int> band_index(char band);
-
 // The cost of a call of `minutes` whole minutes (at least 1): the first-minute rate plus the
 // additional-minute rate for every further minute, in cents, made dollars. Nothing for a
 // character that is no band: there are no rates for it.

@@ -20,6 +20,8 @@
 #include "dbtool/staged_records.h"
 #include "dbtool/tvdb.h"
 #include "kit/cp437.h"
+#include "tariff/bands.h"
+#include "tariff/prefix.h"
 
 namespace dbtool {
 
@@ -27,7 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int lowest_prefix = 200;
 constexpr std::size_t disk_width = common::record_width + 2;  // with CR LF
 // Far more than a row of any record takes (three short fields, the locality at most 23 characters
 // of up to three UTF-8 bytes each), so that only input that is no CSV of records reaches it.
@@ -39,15 +40,11 @@ std::string_view trim_blanks(std::string_view s) {
   return s.substr(start, s.find_last_not_of(' ') - start + 1);
 }
 
-bool all_digits(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // '*', 'B', 'C' or 'D', with b, c and d taken as capitals; 0 for anything else.
 char band_of(std::string_view text) {
   if (text.size() != 1) return 0;
   const char c = text[0] >= 'b' && text[0] <= 'd' ? static_cast<char>(text[0] - 'a' + 'A') : text[0];
-  return common::is_band(c) ? c : 0;
+  return tariff::is_band(c) ? c : 0;
 }
 
 bool is_header(const CsvRow& row) {
@@ -66,7 +63,7 @@ struct Existing {
   bool exists = false;
   bool ctrl_z = false;                           // records appended behind it would never be read
   bool lacks_line_end = false;                   // a new record would be glued to its last line
-  std::array<std::size_t, 1000> first_record{};  // by prefix value, 1-based; 0 for none
+  std::array<std::size_t, tariff::prefix_value_count> first_record{};  // by prefix value, 1-based; 0 for none
 };
 
 bool read_existing(std::string_view file, Existing& db, std::string& why) {
@@ -94,9 +91,9 @@ bool read_existing(std::string_view file, Existing& db, std::string& why) {
   common::PrefixRecord record{};
   for (std::size_t n = 1; common::read_record(*in, record); ++n) {
     const std::string_view p(record.prefix.data(), strnlen(record.prefix.data(), record.prefix.size()));
-    if (p.size() == 3 && all_digits(p)) {
-      const auto value = static_cast<std::size_t>((p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[2] - '0'));
-      if (db.first_record[value] == 0) db.first_record[value] = n;
+    if (const std::optional<int> value = tariff::prefix_value(p)) {
+      const auto v = static_cast<std::size_t>(*value);
+      if (db.first_record[v] == 0) db.first_record[v] = n;
     }
     record = common::PrefixRecord{};
   }
@@ -114,7 +111,7 @@ struct RowChecker {
   const Existing& db;
   OutBuffer& report;
   std::size_t problems = 0;
-  std::array<std::size_t, 1000> csv_line{};  // by prefix value: the CSV line that holds it
+  std::array<std::size_t, tariff::prefix_value_count> csv_line{};  // by prefix value: the CSV line that holds it
   std::string locality_bytes;                // reused from row to row
 
   void refuse(std::size_t line, std::string_view message, std::string_view more = {}) {
@@ -141,13 +138,13 @@ struct RowChecker {
     char* const band_at = prefix_at + common::prefix_width;
 
     const std::string_view prefix = trim_blanks(row.fields[0]);
-    if (prefix.size() != 3 || !all_digits(prefix)) {
+    const std::optional<int> value = tariff::prefix_value(prefix);
+    if (!value) {
       refuse(row.line, "prefix \"" + common::shown_text(prefix) + "\" is not three digits");
-    } else if (const int value = (prefix[0] - '0') * 100 + (prefix[1] - '0') * 10 + (prefix[2] - '0');
-               value < lowest_prefix) {
+    } else if (!tariff::prefix_in_range(*value)) {
       refuse(row.line, "prefix " + std::string(prefix) + " is below 200");
     } else {
-      const auto v = static_cast<std::size_t>(value);
+      const auto v = static_cast<std::size_t>(*value);
       if (csv_line[v] != 0) {
         refuse(row.line, "prefix " + std::string(prefix) + " is already on line " +
                              std::to_string(csv_line[v]) + " of the CSV");

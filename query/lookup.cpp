@@ -5,13 +5,11 @@
 
 #include "common/prefix_db.h"
 #include "kit/cp437.h"
+#include "tariff/area_codes.h"
 
 namespace query {
 
 namespace {
-
-// Positions in the configuration's order (312, 708, 815) of the search order 708, 312, 815.
-constexpr std::array<std::size_t, 3> search_order = {1, 0, 2};
 
 std::string shown_text(const char* field) {
   std::string_view text(field);
@@ -24,11 +22,11 @@ std::string shown_text(const char* field) {
 std::vector<AreaResult> look_up(const analyzer::Configuration& config, std::string_view prefix,
                                 std::optional<int> extra_minutes) {
   std::vector<AreaResult> results;
-  for (const std::size_t i : search_order) {
+  for (const std::size_t i : tariff::search_order) {
     common::PrefixRecord record{};
     if (!common::find_prefix(prefix, config.database_names[i], record)) continue;
     AreaResult r;
-    r.area_code = std::to_string(analyzer::config_area_codes[i]);
+    r.area_code = std::to_string(tariff::area_codes[i]);
     // A control byte in the band field is a line end or a NUL, never a band; tarivon shows none.
     const auto band = static_cast<unsigned char>(record.band[0]);
     r.band = band < 0x20 ? std::string() : kit::cp437_to_utf8(std::string_view(record.band.data(), 1));

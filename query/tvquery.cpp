@@ -6,6 +6,7 @@
 
 #include "analyzer/config.h"
 #include "common/shown_text.h"
+#include "tariff/prefix.h"
 #include "query/lookup.h"
 #include "query/report.h"
 
@@ -74,11 +75,12 @@ std::optional<QueryArgs> parse_query_args(std::span<const std::string_view> args
     return std::nullopt;
   }
   const std::string_view prefix = operands[0];
-  if (prefix.size() != 3 || !all_digits(prefix)) {
+  const std::optional<int> prefix_number = tariff::prefix_value(prefix);
+  if (!prefix_number) {
     error = "PREFIX must be three digits, not '" + common::shown_text(prefix) + "'";
     return std::nullopt;
   }
-  if (prefix < "200") {
+  if (!tariff::prefix_in_range(*prefix_number)) {
     error = "PREFIX " + std::string(prefix) + " is below 200";
     return std::nullopt;
   }

@@ -9,6 +9,7 @@
 #include "analyzer/config.h"
 #include "analyzer/pricing.h"
 #include "common/prefix_db.h"
+#include "tariff/bands.h"
 #include "tests/common_fixture.h"
 
 namespace {
@@ -37,7 +38,7 @@ TEST(SampleData, ConfigurationNamesThreeWellFormedDatabasesWithAffordableRates) 
       std::string line = bytes.substr(at, 29);
       ASSERT_EQ(line.substr(27), "\r\n") << name << " at " << at;
       ASSERT_EQ(line.find_first_of("\r\n\x1a"), 27u) << name << " at " << at;
-      ASSERT_TRUE(common::is_band(line[26])) << name << " at " << at;
+      ASSERT_TRUE(tariff::is_band(line[26])) << name << " at " << at;
       EXPECT_LT(line.find_last_not_of(' ', 22), 20u) << "locality over 20 characters in " << name;
       int prefix = std::stoi(line.substr(23, 3));
       EXPECT_TRUE(prefix >= 200 && prefix <= 999) << name << " at " << at;
