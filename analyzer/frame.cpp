@@ -42,10 +42,10 @@ void open_prefix_window(Tarivon& t) {
 
 void start_up_after_configuration(Tarivon& t, common::DosTextIn file) {
   draw_splash(t);
-  Configuration config = read_configuration(std::move(file));  // and closed
+  tariff::Configuration config = tariff::read_configuration(std::move(file));  // and closed
   t.rates = config.rates;
   splash_pause(t);
-  check_databases(config);
+  tariff::check_databases(config);
   for (int i = 0; i < 3; ++i)
     slot_in_file_order(t, i).database_name = config.database_names[static_cast<std::size_t>(i)];
   draw_main_screen(t);
@@ -123,9 +123,9 @@ int run_tarivon(Tarivon& t, std::span<const std::string_view> args) {
     parse_switches(t.kit, args);
     save_and_clear_screen(t);
     t.kit.platform.set_numlock(true);
-    std::optional<common::DosTextIn> file = open_configuration();
+    std::optional<common::DosTextIn> file = tariff::open_configuration();
     if (!file) {
-      t.kit.platform.write_stdout(config_missing_message);
+      t.kit.platform.write_stdout(tariff::config_missing_message);
       kit::present(t.kit);
       return exit_fatal;
     }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analyzer/config.h"
+#include "tariff/config.h"
 #include "common/prefix_db.h"
 #include "kit/kit.h"
 #include "tariff/area_codes.h"
@@ -50,7 +50,7 @@ struct Tarivon {
 
   kit::Kit kit;
   std::array<AreaSlot, tariff::area_count> slots = slots_in_search_order();
-  RateTable rates{};
+  tariff::RateTable rates{};
   common::PrefixRecord current_record{};  // every search reads into it
   std::string prefix_text = "   ";
   bool compute_mode = false;

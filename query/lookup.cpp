@@ -19,7 +19,7 @@ std::string shown_text(const char* field) {
 
 }  // namespace
 
-std::vector<AreaResult> look_up(const analyzer::Configuration& config, std::string_view prefix,
+std::vector<AreaResult> look_up(const tariff::Configuration& config, std::string_view prefix,
                                 std::optional<int> extra_minutes) {
   std::vector<AreaResult> results;
   for (const std::size_t i : tariff::search_order) {
@@ -32,7 +32,7 @@ std::vector<AreaResult> look_up(const analyzer::Configuration& config, std::stri
     r.band = band < 0x20 ? std::string() : kit::cp437_to_utf8(std::string_view(record.band.data(), 1));
     r.locality = shown_text(record.locale.data());
     const auto price = [&](int minutes) {
-      r.costs.push_back({minutes, analyzer::price_call(config.rates, record.band[0], minutes)});
+      r.costs.push_back({minutes, tariff::price_call(config.rates, record.band[0], minutes)});
     };
     for (const int minutes : table_minutes) price(minutes);
     if (extra_minutes) price(*extra_minutes);

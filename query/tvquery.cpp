@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "analyzer/config.h"
+#include "tariff/config.h"
 #include "common/shown_text.h"
 #include "tariff/prefix.h"
 #include "query/lookup.h"
@@ -118,13 +118,13 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
     return out ? exit_found : exit_no_configuration;
   }
 
-  std::optional<common::DosTextIn> file = analyzer::open_configuration();
+  std::optional<common::DosTextIn> file = tariff::open_configuration();
   if (!file) {
     err << "Could not find TARIVON.CFG configuration file!\n";
     return exit_no_configuration;
   }
-  analyzer::Configuration config = analyzer::read_configuration(std::move(*file));
-  analyzer::check_databases(config);
+  tariff::Configuration config = tariff::read_configuration(std::move(*file));
+  tariff::check_databases(config);
   for (const int line : config.infinite_rate_lines)
     err << "tvquery: TARIVON.CFG:" << line
         << ": the rate is beyond the range of a float; the amounts that use it are no numbers\n";

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "analyzer/config.h"
-#include "analyzer/pricing.h"
+#include "tariff/config.h"
+#include "tariff/pricing.h"
 #include "common/prefix_db.h"
 #include "tariff/bands.h"
 #include "tests/common_fixture.h"
@@ -24,10 +24,10 @@ std::string bytes_of(const std::filesystem::path& p) {
 TEST(SampleData, ConfigurationNamesThreeWellFormedDatabasesWithAffordableRates) {
   common_test::ScratchDir scratch;  // restores the working directory and PATH afterwards
   std::filesystem::current_path(data_dir);
-  auto in = analyzer::open_configuration();
+  auto in = tariff::open_configuration();
   ASSERT_TRUE(in);
-  analyzer::Configuration config = analyzer::read_configuration(std::move(*in));
-  analyzer::check_databases(config);
+  tariff::Configuration config = tariff::read_configuration(std::move(*in));
+  tariff::check_databases(config);
 
   for (const std::string& name : config.database_names) {
     ASSERT_FALSE(name.empty());
@@ -45,7 +45,7 @@ TEST(SampleData, ConfigurationNamesThreeWellFormedDatabasesWithAffordableRates) 
     }
   }
   for (char band : {'*', 'B', 'C', 'D'}) {
-    auto cost = analyzer::price_call(config.rates, band, 60);
+    auto cost = tariff::price_call(config.rates, band, 60);
     ASSERT_TRUE(cost);
     for (float amount : *cost) EXPECT_LT(amount, 9.995f) << band;
   }

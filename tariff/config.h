@@ -12,7 +12,7 @@
 #include "tariff/area_codes.h"
 #include "tariff/bands.h"
 
-namespace analyzer {
+namespace tariff {
 
 constexpr std::string_view config_file_name = "TARIVON.CFG";
 // Written to standard output by the caller when open_configuration gives nothing; exit code 1.
@@ -21,7 +21,6 @@ constexpr std::string_view config_missing_message = "\nCould not find TARIVON.CF
 constexpr int config_line_count = 27;
 constexpr std::size_t config_line_size = 80;  // a line buffer: 79 characters and the NUL
 constexpr int period_count = 3;               // "$$$", "$$", "$"
-using tariff::band_count;
 
 // Rates in cents, indexed [period][band index]; all 0 until the file is read.
 struct RateTable {
@@ -30,7 +29,7 @@ struct RateTable {
 };
 
 struct Configuration {
-  std::array<std::string, tariff::area_count> database_names;  // in area_codes order; empty: no database
+  std::array<std::string, area_count> database_names;  // in area_codes order; empty: no database
   RateTable rates;
   std::vector<int> infinite_rate_lines;  // rate lines whose number is beyond the range of a float
 };
@@ -55,4 +54,4 @@ Configuration read_configuration(common::DosTextIn file);
 // Empties each name (312, 708, 815 in turn) that cannot be located and opened.
 void check_databases(Configuration& config);
 
-}  // namespace analyzer
+}  // namespace tariff

@@ -1,10 +1,10 @@
 // The cost of a call in each of the three rate periods, from the rate table.
-#include "analyzer/pricing.h"
+#include "tariff/pricing.h"
 
-namespace analyzer {
+namespace tariff {
 
 std::optional<call_cost> price_call(const RateTable& rates, char band, int minutes) {
-  std::optional<int> b = tariff::band_index(band);
+  std::optional<int> b = band_index(band);
   if (!b) return std::nullopt;
   call_cost cost{};
   for (int p = 0; p < period_count; ++p) {
@@ -19,4 +19,4 @@ std::optional<call_cost> price_call(const RateTable& rates, char band, int minut
   return cost;
 }
 
-}  // namespace analyzer
+}  // namespace tariff

@@ -4,9 +4,9 @@
 #include <array>
 #include <optional>
 
-#include "analyzer/config.h"
+#include "tariff/config.h"
 
-namespace analyzer {
+namespace tariff {
 
 // Dollars per period, in the order "$$$", "$$", "$"; kept as the float values, never rounded.
 using call_cost = std::array<float, period_count>;
@@ -16,4 +16,4 @@ using call_cost = std::array<float, period_count>;
 // character that is no band: there are no rates for it.
 std::optional<call_cost> price_call(const RateTable& rates, char band, int minutes);
 
-}  // namespace analyzer
+}  // namespace tariff
