@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "tariff/pricing.h"
 #include "analyzer/tarivon.h"
+#include "tariff/pricing.h"
 
 namespace analyzer {
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "tariff/config.h"
 #include "common/prefix_db.h"
 #include "kit/kit.h"
 #include "tariff/area_codes.h"
+#include "tariff/config.h"
 
 namespace analyzer {
 

@@ -99,7 +99,8 @@ class Checker {
       findings_.append("prefix \"");
       findings_.append(shown_bytes(std::string_view(p + prefix_at, common::prefix_width)));
       findings_.append("\" is not three digits\n");
-    } else if (const unsigned value = d0 * 100 + d1 * 10 + d2; !tariff::prefix_in_range(static_cast<int>(value))) {
+    } else if (const unsigned value = d0 * 100 + d1 * 10 + d2;
+               !tariff::prefix_in_range(static_cast<int>(value))) {
       findings_.start(line);
       findings_.append("prefix ");
       findings_.append(std::string_view(p + prefix_at, common::prefix_width));

@@ -61,9 +61,9 @@ bool is_header(const CsvRow& row) {
 // What the database already holds, so that nothing appended hides behind it.
 struct Existing {
   bool exists = false;
-  bool ctrl_z = false;                           // records appended behind it would never be read
-  bool lacks_line_end = false;                   // a new record would be glued to its last line
-  std::array<std::size_t, tariff::prefix_value_count> first_record{};  // by prefix value, 1-based; 0 for none
+  bool ctrl_z = false;          // records appended behind it would never be read
+  bool lacks_line_end = false;  // a new record would be glued to its last line
+  std::array<std::size_t, tariff::prefix_value_count> first_record{};  // 1-based; 0 for none
 };
 
 bool read_existing(std::string_view file, Existing& db, std::string& why) {
@@ -111,8 +111,8 @@ struct RowChecker {
   const Existing& db;
   OutBuffer& report;
   std::size_t problems = 0;
-  std::array<std::size_t, tariff::prefix_value_count> csv_line{};  // by prefix value: the CSV line that holds it
-  std::string locality_bytes;                // reused from row to row
+  std::array<std::size_t, tariff::prefix_value_count> csv_line{};  // the CSV line that holds it
+  std::string locality_bytes;                                      // reused from row to row
 
   void refuse(std::size_t line, std::string_view message, std::string_view more = {}) {
     ++problems;

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "tariff/config.h"
 #include "common/dos_text.h"
 #include "fuzz/scratch_dir.h"
+#include "tariff/config.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "tariff/config.h"
 #include "common/shown_text.h"
-#include "tariff/prefix.h"
 #include "query/lookup.h"
 #include "query/report.h"
+#include "tariff/config.h"
+#include "tariff/prefix.h"
 
 namespace query {
 

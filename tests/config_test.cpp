@@ -14,8 +14,8 @@
 
 namespace {
 
-using tariff::Configuration;
 using common_test::ScratchDir;
+using tariff::Configuration;
 
 // 27 lines; rate line n carries the value n + 0.5, so every rate shows where it landed.
 std::vector<std::string> numbered_lines() {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tariff/config.h"
 #include "analyzer/tarivon.h"
 #include "common/locate_file.h"
 #include "common/prefix_db.h"
+#include "tariff/config.h"
 #include "tests/proof_fixture.h"
 #include "tests/support/scripted_platform.h"
 

@@ -6,10 +6,10 @@
 #include <iterator>
 #include <string>
 
-#include "tariff/config.h"
-#include "tariff/pricing.h"
 #include "common/prefix_db.h"
 #include "tariff/bands.h"
+#include "tariff/config.h"
+#include "tariff/pricing.h"
 #include "tests/common_fixture.h"
 
 namespace {
