@@ -34,7 +34,7 @@ std::vector<AreaResult> look_up(const tariff::Configuration& config, std::string
     const auto price = [&](int minutes) {
       r.costs.push_back({minutes, tariff::price_call(config.rates, record.band[0], minutes)});
     };
-    for (const int minutes : table_minutes) price(minutes);
+    for (const int minutes : tariff::table_minutes) price(minutes);
     if (extra_minutes) price(*extra_minutes);
     results.push_back(std::move(r));
   }

@@ -11,9 +11,6 @@
 
 namespace query {
 
-// The call lengths every result shows, as tarivon's cost table does.
-constexpr int table_minutes[] = {1, 15, 30, 45, 60};
-
 struct CostRow {
   int minutes = 0;
   std::optional<tariff::call_cost> cost;  // nothing for a band without rates
@@ -27,7 +24,7 @@ struct AreaResult {
 };
 
 // Searches the databases in tarivon's order, 708, 312, 815, and prices each find for
-// table_minutes and then `extra_minutes` when given.
+// tariff::table_minutes and then `extra_minutes` when given.
 std::vector<AreaResult> look_up(const tariff::Configuration& config, std::string_view prefix,
                                 std::optional<int> extra_minutes);
 

@@ -8,6 +8,9 @@
 
 namespace tariff {
 
+// The call lengths, in minutes, of the cost table shown for every prefix found.
+constexpr std::array<int, 5> table_minutes = {1, 15, 30, 45, 60};
+
 // Dollars per period, in the order "$$$", "$$", "$"; kept as the float values, never rounded.
 using call_cost = std::array<float, period_count>;
 
