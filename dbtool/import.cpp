@@ -22,6 +22,7 @@
 #include "kit/cp437.h"
 #include "tariff/bands.h"
 #include "tariff/prefix.h"
+#include "tariff/typed_record.h"
 
 namespace dbtool {
 
@@ -38,13 +39,6 @@ std::string_view trim_blanks(std::string_view s) {
   const std::size_t start = s.find_first_not_of(' ');
   if (start == std::string_view::npos) return {};
   return s.substr(start, s.find_last_not_of(' ') - start + 1);
-}
-
-// '*', 'B', 'C' or 'D', with b, c and d taken as capitals; 0 for anything else.
-char band_of(std::string_view text) {
-  if (text.size() != 1) return 0;
-  const char c = text[0] >= 'b' && text[0] <= 'd' ? static_cast<char>(text[0] - 'a' + 'A') : text[0];
-  return tariff::is_band(c) ? c : 0;
 }
 
 bool is_header(const CsvRow& row) {
@@ -133,10 +127,6 @@ struct RowChecker {
              "row has " + std::to_string(row.fields.size()) + " fields, not 3 (prefix,locality,band)");
       return false;
     }
-    char* const locale = disk.data();
-    char* const prefix_at = locale + common::locale_width;
-    char* const band_at = prefix_at + common::prefix_width;
-
     const std::string_view prefix = trim_blanks(row.fields[0]);
     const std::optional<int> value = tariff::prefix_value(prefix);
     if (!value) {
@@ -153,7 +143,6 @@ struct RowChecker {
                std::string(file_shown) + " (line " + std::to_string(db.first_record[v]) + ")");
       }
       if (csv_line[v] == 0) csv_line[v] = row.line;
-      std::memcpy(prefix_at, prefix.data(), 3);
     }
 
     // Trailing blanks are padding anyway; blanks in front belong to the name. An empty locality is
@@ -179,24 +168,24 @@ struct RowChecker {
         }
       }
     }
-    if (bytes.size() > static_cast<std::size_t>(common::locale_width)) {
+    if (bytes.size() > static_cast<std::size_t>(common::locale_width))
       refuse(row.line, "locality is " + std::to_string(bytes.size()) + " characters long, at most 23");
-    } else if (problems == before) {
-      for (std::size_t i = 0; i < static_cast<std::size_t>(common::locale_width); ++i) {
-        const char c = i < bytes.size() ? bytes[i] : ' ';
-        locale[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-      }
-    }
 
-    const std::string_view band = trim_blanks(row.fields[2]);
-    if (const char b = band_of(band)) {
-      *band_at = b;
-    } else {
-      refuse(row.line, "band \"" + common::shown_text(band) + "\" is not one of *, B, C, D");
-    }
+    const std::string_view band_text = trim_blanks(row.fields[2]);
+    const std::optional<char> band =
+        band_text.size() == 1 ? tariff::typed_band(band_text[0]) : std::optional<char>();
+    if (!band) refuse(row.line, "band \"" + common::shown_text(band_text) + "\" is not one of *, B, C, D");
+
+    if (problems != before) return false;
+    const common::PrefixRecord record = tariff::typed_record(prefix, bytes, *band);
+    char* const locale_at = disk.data();
+    char* const prefix_at = locale_at + common::locale_width;
+    std::memcpy(locale_at, record.locale.data(), common::locale_width);
+    std::memcpy(prefix_at, record.prefix.data(), common::prefix_width);
+    prefix_at[common::prefix_width] = record.band[0];
     disk[common::record_width] = '\r';
     disk[common::record_width + 1] = '\n';
-    return problems == before;
+    return true;
   }
 };
 

@@ -20,3 +20,7 @@ add_executable(sample_data_test sample_data_test.cpp)
 target_compile_definitions(sample_data_test PRIVATE SAMPLE_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
 target_link_libraries(sample_data_test PRIVATE tariff GTest::gtest_main)
 gtest_discover_tests(sample_data_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
+
+add_executable(tariff_test tariff_test.cpp)
+target_link_libraries(tariff_test PRIVATE tariff GTest::gtest_main)
+gtest_discover_tests(tariff_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
