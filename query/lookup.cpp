@@ -1,23 +1,12 @@
 // One prefix looked up in every area code's database, priced for the call lengths asked for.
 #include "query/lookup.h"
 
-#include <array>
-
 #include "common/prefix_db.h"
 #include "kit/cp437.h"
 #include "tariff/area_codes.h"
+#include "tariff/shown_field.h"
 
 namespace query {
-
-namespace {
-
-std::string shown_text(const char* field) {
-  std::string_view text(field);
-  const std::size_t end = text.find_last_not_of(" \t\n\r\v\f");
-  return kit::cp437_to_utf8(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
-
-}  // namespace
 
 std::vector<AreaResult> look_up(const tariff::Configuration& config, std::string_view prefix,
                                 std::optional<int> extra_minutes) {
@@ -30,7 +19,7 @@ std::vector<AreaResult> look_up(const tariff::Configuration& config, std::string
     // A control byte in the band field is a line end or a NUL, never a band; tarivon shows none.
     const auto band = static_cast<unsigned char>(record.band[0]);
     r.band = band < 0x20 ? std::string() : kit::cp437_to_utf8(std::string_view(record.band.data(), 1));
-    r.locality = shown_text(record.locale.data());
+    r.locality = tariff::field_text(record.locale);
     const auto price = [&](int minutes) {
       r.costs.push_back({minutes, tariff::price_call(config.rates, record.band[0], minutes)});
     };

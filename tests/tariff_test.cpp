@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tariff/prefix.h"
+#include "tariff/shown_field.h"
 #include "tariff/typed_record.h"
 
 namespace {
@@ -32,6 +33,23 @@ TEST(TypedBand, BandLettersInEitherCaseOnly) {
   for (const char c : {'b', 'c', 'd'}) EXPECT_EQ(tariff::typed_band(c), c - 'a' + 'A');
   for (const char c : {'a', 'A', 'e', 'E', 'z', '+', ' ', '\0', '\x82'})
     EXPECT_FALSE(tariff::typed_band(c)) << int(c);
+}
+
+TEST(FieldText, UpToTheNulWithoutTrailingWhiteSpaceInUtf8) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string field;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"OAK PARK               ", "OAK PARK"},
+      {"  LEADING", "  LEADING"},
+      {"M\x82LAN \xE1", "M\xC3\xA9LAN \xC3\x9F"},  // code page 437 letters
+      {"SHORT\n\0OLD FIELD"s, "SHORT"},            // a short line's end, then what a NUL hides
+      {"\0HIDDEN"s, ""},
+      {" \t\r\n", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tariff::field_text(c.field), c.shown) << c.field;
 }
 
 // The record as it goes on the disk, without its line end.
