@@ -83,14 +83,14 @@ void run_compute(Tarivon& t) {
       for (const AreaSlot& slot : t.slots) {
         if (slot.result_window == 0) continue;
         kit::activate(t.kit, slot.result_window);
-        write_compute_line(t, price_call(t.rates, slot.band_text, length));
+        write_compute_line(t, tariff::price_call(t.rates, slot.band_text, length));
       }
     }
     kit::activate(t.kit, form);
   }
 }
 
-void write_compute_line(Tarivon& t, const std::optional<call_cost>& cost) {
+void write_compute_line(Tarivon& t, const std::optional<tariff::call_cost>& cost) {
   kit::set_window_cursor(t.kit, line_row, 0);
   kit::clear_to_eol(t.kit);
   if (!cost) {
@@ -98,7 +98,7 @@ void write_compute_line(Tarivon& t, const std::optional<call_cost>& cost) {
     return;
   }
   char buffer[96];
-  const call_cost& c = *cost;
+  const tariff::call_cost& c = *cost;
   std::snprintf(buffer, sizeof buffer, "$%-5.2f  $%-5.2f  $%-5.2f ", c[0], c[1], c[2]);
   std::string text = buffer;
   // Right-aligned within its own length: the blanks at its end move to its start.

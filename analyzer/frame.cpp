@@ -10,12 +10,12 @@
 #include "analyzer/results.h"
 #include "analyzer/screens.h"
 #include "analyzer/window_look.h"
+#include "tariff/area_codes.h"
+#include "tariff/prefix.h"
 
 namespace analyzer {
 
 namespace {
-
-constexpr int lowest_prefix = 200;
 
 // The decimal value the way atoi reads it: leading blanks, then digits up to the first other character.
 int leading_number(std::string_view text) {
@@ -42,10 +42,10 @@ void open_prefix_window(Tarivon& t) {
 
 void start_up_after_configuration(Tarivon& t, common::DosTextIn file) {
   draw_splash(t);
-  Configuration config = read_configuration(std::move(file));  // and closed
+  tariff::Configuration config = tariff::read_configuration(std::move(file));  // and closed
   t.rates = config.rates;
   splash_pause(t);
-  check_databases(config);
+  tariff::check_databases(config);
   for (int i = 0; i < 3; ++i)
     slot_in_file_order(t, i).database_name = config.database_names[static_cast<std::size_t>(i)];
   draw_main_screen(t);
@@ -77,8 +77,7 @@ void exit_to_shell(Tarivon& t) {
 }  // namespace
 
 AreaSlot& slot_in_file_order(Tarivon& t, int index) {
-  static constexpr std::array<int, 3> search_position = {1, 0, 2};  // 312, 708, 815 among 708, 312, 815
-  return t.slots[static_cast<std::size_t>(search_position[static_cast<std::size_t>(index)])];
+  return t.slots[tariff::search_position(static_cast<std::size_t>(index))];
 }
 
 void parse_switches(kit::Kit& kit, std::span<const std::string_view> args) {
@@ -102,7 +101,7 @@ void parse_switches(kit::Kit& kit, std::span<const std::string_view> args) {
 }
 
 int check_prefix(Tarivon& t, std::string_view text) {
-  if (leading_number(text) >= lowest_prefix) return 0;
+  if (tariff::prefix_in_range(leading_number(text))) return 0;
   t.kit.platform.write_stdout("\a");
   return 1;
 }
@@ -124,9 +123,9 @@ int run_tarivon(Tarivon& t, std::span<const std::string_view> args) {
     parse_switches(t.kit, args);
     save_and_clear_screen(t);
     t.kit.platform.set_numlock(true);
-    std::optional<common::DosTextIn> file = open_configuration();
+    std::optional<common::DosTextIn> file = tariff::open_configuration();
     if (!file) {
-      t.kit.platform.write_stdout(config_missing_message);
+      t.kit.platform.write_stdout(tariff::config_missing_message);
       kit::present(t.kit);
       return exit_fatal;
     }

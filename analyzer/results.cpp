@@ -5,8 +5,8 @@
 
 #include "analyzer/compute.h"
 #include "analyzer/explode.h"
-#include "analyzer/pricing.h"
 #include "analyzer/window_look.h"
+#include "tariff/pricing.h"
 
 namespace analyzer {
 
@@ -76,17 +76,16 @@ kit::Handle open_area_window(Tarivon& t, std::string_view area_code) {
 
 void draw_cost_table(Tarivon& t) {
   const char band = t.current_record.band[0];
-  const std::optional<call_cost> one = price_call(t.rates, band, 1);
-  if (!one) {
+  // A character that is no band has no rates.
+  if (!tariff::is_band(band)) {
     kit::print_centred(t.kit, no_rates_row, window_attr, no_rates_text);
     return;
   }
   kit::set_window_cursor(t.kit, 5, 0);
   kit::window_printf(t.kit, " MIN.  $$$     $$     $ ");
-  kit::window_printf(t.kit, "\n 1: $%-4.2f   $%-4.2f   $%-4.2f", (*one)[0], (*one)[1], (*one)[2]);
-  for (const int minutes : {15, 30, 45, 60}) {
-    const call_cost c = *price_call(t.rates, band, minutes);
-    kit::window_printf(t.kit, "\n%d: $%-4.2f   $%-4.2f   $%-4.2f", minutes, c[0], c[1], c[2]);
+  for (const int minutes : tariff::table_minutes) {
+    const tariff::call_cost c = *tariff::price_call(t.rates, band, minutes);
+    kit::window_printf(t.kit, "\n%2d: $%-4.2f   $%-4.2f   $%-4.2f", minutes, c[0], c[1], c[2]);
   }
 }
 

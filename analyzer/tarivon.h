@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "analyzer/config.h"
 #include "common/prefix_db.h"
 #include "kit/kit.h"
+#include "tariff/area_codes.h"
+#include "tariff/config.h"
 
 namespace analyzer {
 
@@ -24,6 +25,14 @@ struct AreaSlot {
   kit::Handle result_window = 0;  // its window in the current lookup, 0 when none
   char band_text = 0;             // the band of the record found, kept for the Compute window
 };
+
+// The slots in the order of the search, each with its area code.
+inline std::array<AreaSlot, tariff::area_count> slots_in_search_order() {
+  std::array<AreaSlot, tariff::area_count> slots;
+  for (std::size_t k = 0; k < slots.size(); ++k)
+    slots[k].area_code = std::to_string(tariff::area_codes[tariff::search_order[k]]);
+  return slots;
+}
 
 // One exploding open, until the imploding close that follows it.
 struct ExplodeRecord {
@@ -40,8 +49,8 @@ struct Tarivon {
   explicit Tarivon(kit::Platform& platform) : kit(platform) {}
 
   kit::Kit kit;
-  std::array<AreaSlot, 3> slots{{{"708", {}}, {"312", {}}, {"815", {}}}};  // the order of the search
-  RateTable rates{};
+  std::array<AreaSlot, tariff::area_count> slots = slots_in_search_order();
+  tariff::RateTable rates{};
   common::PrefixRecord current_record{};  // every search reads into it
   std::string prefix_text = "   ";
   bool compute_mode = false;

@@ -13,6 +13,7 @@
 #include "common/locate_file.h"
 #include "common/prefix_db.h"
 #include "kit/line_input.h"
+#include "tariff/bands.h"
 
 namespace bandedit {
 
@@ -102,7 +103,7 @@ std::optional<char> ask_band(kit::Console& console, std::string_view prefix, std
     int key = console.read_key();
     if (key < 0 || key == key_escape) return std::nullopt;
     char c = static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
-    if (common::is_band(c)) {
+    if (tariff::is_band(c)) {
       console.write(std::string(1, c));
       return c;
     }

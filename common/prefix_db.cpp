@@ -28,10 +28,6 @@ int read_field(DosTextIn& in, char* field, int max) {
 
 }  // namespace
 
-bool is_band(char c) {
-  return c == '*' || c == 'B' || c == 'C' || c == 'D';
-}
-
 bool read_record(DosTextIn& in, PrefixRecord& record) {
   if (read_field(in, record.locale.data(), locale_width) == 0) return false;
   read_field(in, record.prefix.data(), prefix_width);

@@ -19,8 +19,6 @@ struct PrefixRecord {
   std::array<char, 2> band{};
 };
 
-bool is_band(char c);  // '*', 'B', 'C' or 'D'
-
 // The next record by four bounded reads (23, 3, 1, 1 characters, each stopping after a line end).
 // False at the end of the data before any character, or on a read error.
 bool read_record(DosTextIn& in, PrefixRecord& record);

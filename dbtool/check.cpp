@@ -20,6 +20,8 @@
 #include "dbtool/findings.h"
 #include "dbtool/line_splitter.h"
 #include "dbtool/tvdb.h"
+#include "tariff/bands.h"
+#include "tariff/prefix.h"
 
 namespace dbtool {
 
@@ -28,12 +30,11 @@ namespace {
 constexpr std::size_t width = common::record_width;  // 27
 constexpr int prefix_at = common::locale_width;
 constexpr int band_at = common::locale_width + common::prefix_width;
-constexpr int lowest_prefix = 200;
 
 // The bands as a table: the check runs once per line.
 constexpr std::array<bool, 256> band_table = [] {
   std::array<bool, 256> t{};
-  for (const unsigned char c : {'*', 'B', 'C', 'D'}) t[c] = true;
+  for (const char c : tariff::bands) t[static_cast<unsigned char>(c)] = true;
   return t;
 }();
 
@@ -98,7 +99,8 @@ class Checker {
       findings_.append("prefix \"");
       findings_.append(shown_bytes(std::string_view(p + prefix_at, common::prefix_width)));
       findings_.append("\" is not three digits\n");
-    } else if (const unsigned value = d0 * 100 + d1 * 10 + d2; value < lowest_prefix) {
+    } else if (const unsigned value = d0 * 100 + d1 * 10 + d2;
+               !tariff::prefix_in_range(static_cast<int>(value))) {
       findings_.start(line);
       findings_.append("prefix ");
       findings_.append(std::string_view(p + prefix_at, common::prefix_width));
@@ -122,7 +124,7 @@ class Checker {
   }
 
   FindingWriter findings_;
-  std::array<std::size_t, 1000> first_line_{};  // by prefix value; 0 while unseen
+  std::array<std::size_t, tariff::prefix_value_count> first_line_{};  // by prefix value; 0 while unseen
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // tvdb check the plain way: the whole file split at LF, each line judged by the rules as written.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "common/dos_text.h"
@@ -8,6 +9,8 @@
 #include "common/shown_text.h"
 #include "dbtool/check.h"
 #include "dbtool/cp437_text.h"
+#include "tariff/bands.h"
+#include "tariff/prefix.h"
 
 namespace dbtool {
 
@@ -21,7 +24,7 @@ std::string reference_check(std::string_view bytes, std::string_view name) {
   // The data ends at the first Ctrl-Z; what stands behind it is never read.
   const std::size_t ctrl_z = bytes.find(common::ctrl_z);
   const std::string_view data = bytes.substr(0, ctrl_z);
-  std::array<std::size_t, 1000> first_line{};
+  std::array<std::size_t, tariff::prefix_value_count> first_line{};
   std::size_t number = 1;
   for (std::size_t start = 0; start < data.size(); ++number) {
     const std::size_t lf = data.find('\n', start);
@@ -54,17 +57,18 @@ std::string reference_check(std::string_view bytes, std::string_view name) {
     if (std::any_of(locality.begin(), locality.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
       finding(number, "locality \"" + shown_bytes(locality) + "\" holds a control byte");
-    if (!std::all_of(prefix.begin(), prefix.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const std::optional<int> value = tariff::prefix_value(prefix);
+    if (!value) {
       finding(number, "prefix \"" + shown_bytes(prefix) + "\" is not three digits");
-    } else if (const int value = std::stoi(std::string(prefix)); value < 200) {
+    } else if (!tariff::prefix_in_range(*value)) {
       finding(number, "prefix " + std::string(prefix) + " is below 200");
-    } else if (std::size_t& first = first_line[static_cast<std::size_t>(value)]; first == 0) {
+    } else if (std::size_t& first = first_line[static_cast<std::size_t>(*value)]; first == 0) {
       first = number;
     } else {
       finding(number, "prefix " + std::string(prefix) + " is already on line " + std::to_string(first) +
                           "; this record is never found");
     }
-    if (!common::is_band(band))
+    if (!tariff::is_band(band))
       finding(number, "band \"" + shown_bytes(std::string_view(&band, 1)) + "\" is not one of *, B, C, D");
   }
 

@@ -20,6 +20,9 @@
 #include "dbtool/staged_records.h"
 #include "dbtool/tvdb.h"
 #include "kit/cp437.h"
+#include "tariff/bands.h"
+#include "tariff/prefix.h"
+#include "tariff/typed_record.h"
 
 namespace dbtool {
 
@@ -27,7 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int lowest_prefix = 200;
 constexpr std::size_t disk_width = common::record_width + 2;  // with CR LF
 // Far more than a row of any record takes (three short fields, the locality at most 23 characters
 // of up to three UTF-8 bytes each), so that only input that is no CSV of records reaches it.
@@ -37,17 +39,6 @@ std::string_view trim_blanks(std::string_view s) {
   const std::size_t start = s.find_first_not_of(' ');
   if (start == std::string_view::npos) return {};
   return s.substr(start, s.find_last_not_of(' ') - start + 1);
-}
-
-bool all_digits(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// '*', 'B', 'C' or 'D', with b, c and d taken as capitals; 0 for anything else.
-char band_of(std::string_view text) {
-  if (text.size() != 1) return 0;
-  const char c = text[0] >= 'b' && text[0] <= 'd' ? static_cast<char>(text[0] - 'a' + 'A') : text[0];
-  return common::is_band(c) ? c : 0;
 }
 
 bool is_header(const CsvRow& row) {
@@ -64,9 +55,9 @@ bool is_header(const CsvRow& row) {
 // What the database already holds, so that nothing appended hides behind it.
 struct Existing {
   bool exists = false;
-  bool ctrl_z = false;                           // records appended behind it would never be read
-  bool lacks_line_end = false;                   // a new record would be glued to its last line
-  std::array<std::size_t, 1000> first_record{};  // by prefix value, 1-based; 0 for none
+  bool ctrl_z = false;          // records appended behind it would never be read
+  bool lacks_line_end = false;  // a new record would be glued to its last line
+  std::array<std::size_t, tariff::prefix_value_count> first_record{};  // 1-based; 0 for none
 };
 
 bool read_existing(std::string_view file, Existing& db, std::string& why) {
@@ -94,9 +85,9 @@ bool read_existing(std::string_view file, Existing& db, std::string& why) {
   common::PrefixRecord record{};
   for (std::size_t n = 1; common::read_record(*in, record); ++n) {
     const std::string_view p(record.prefix.data(), strnlen(record.prefix.data(), record.prefix.size()));
-    if (p.size() == 3 && all_digits(p)) {
-      const auto value = static_cast<std::size_t>((p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[2] - '0'));
-      if (db.first_record[value] == 0) db.first_record[value] = n;
+    if (const std::optional<int> value = tariff::prefix_value(p)) {
+      const auto v = static_cast<std::size_t>(*value);
+      if (db.first_record[v] == 0) db.first_record[v] = n;
     }
     record = common::PrefixRecord{};
   }
@@ -114,8 +105,8 @@ struct RowChecker {
   const Existing& db;
   OutBuffer& report;
   std::size_t problems = 0;
-  std::array<std::size_t, 1000> csv_line{};  // by prefix value: the CSV line that holds it
-  std::string locality_bytes;                // reused from row to row
+  std::array<std::size_t, tariff::prefix_value_count> csv_line{};  // the CSV line that holds it
+  std::string locality_bytes;                                      // reused from row to row
 
   void refuse(std::size_t line, std::string_view message, std::string_view more = {}) {
     ++problems;
@@ -136,18 +127,14 @@ struct RowChecker {
              "row has " + std::to_string(row.fields.size()) + " fields, not 3 (prefix,locality,band)");
       return false;
     }
-    char* const locale = disk.data();
-    char* const prefix_at = locale + common::locale_width;
-    char* const band_at = prefix_at + common::prefix_width;
-
     const std::string_view prefix = trim_blanks(row.fields[0]);
-    if (prefix.size() != 3 || !all_digits(prefix)) {
+    const std::optional<int> value = tariff::prefix_value(prefix);
+    if (!value) {
       refuse(row.line, "prefix \"" + common::shown_text(prefix) + "\" is not three digits");
-    } else if (const int value = (prefix[0] - '0') * 100 + (prefix[1] - '0') * 10 + (prefix[2] - '0');
-               value < lowest_prefix) {
+    } else if (!tariff::prefix_in_range(*value)) {
       refuse(row.line, "prefix " + std::string(prefix) + " is below 200");
     } else {
-      const auto v = static_cast<std::size_t>(value);
+      const auto v = static_cast<std::size_t>(*value);
       if (csv_line[v] != 0) {
         refuse(row.line, "prefix " + std::string(prefix) + " is already on line " +
                              std::to_string(csv_line[v]) + " of the CSV");
@@ -156,7 +143,6 @@ struct RowChecker {
                std::string(file_shown) + " (line " + std::to_string(db.first_record[v]) + ")");
       }
       if (csv_line[v] == 0) csv_line[v] = row.line;
-      std::memcpy(prefix_at, prefix.data(), 3);
     }
 
     // Trailing blanks are padding anyway; blanks in front belong to the name. An empty locality is
@@ -182,24 +168,24 @@ struct RowChecker {
         }
       }
     }
-    if (bytes.size() > static_cast<std::size_t>(common::locale_width)) {
+    if (bytes.size() > static_cast<std::size_t>(common::locale_width))
       refuse(row.line, "locality is " + std::to_string(bytes.size()) + " characters long, at most 23");
-    } else if (problems == before) {
-      for (std::size_t i = 0; i < static_cast<std::size_t>(common::locale_width); ++i) {
-        const char c = i < bytes.size() ? bytes[i] : ' ';
-        locale[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-      }
-    }
 
-    const std::string_view band = trim_blanks(row.fields[2]);
-    if (const char b = band_of(band)) {
-      *band_at = b;
-    } else {
-      refuse(row.line, "band \"" + common::shown_text(band) + "\" is not one of *, B, C, D");
-    }
+    const std::string_view band_text = trim_blanks(row.fields[2]);
+    const std::optional<char> band =
+        band_text.size() == 1 ? tariff::typed_band(band_text[0]) : std::optional<char>();
+    if (!band) refuse(row.line, "band \"" + common::shown_text(band_text) + "\" is not one of *, B, C, D");
+
+    if (problems != before) return false;
+    const common::PrefixRecord record = tariff::typed_record(prefix, bytes, *band);
+    char* const locale_at = disk.data();
+    char* const prefix_at = locale_at + common::locale_width;
+    std::memcpy(locale_at, record.locale.data(), common::locale_width);
+    std::memcpy(prefix_at, record.prefix.data(), common::prefix_width);
+    prefix_at[common::prefix_width] = record.band[0];
     disk[common::record_width] = '\r';
     disk[common::record_width + 1] = '\n';
-    return problems == before;
+    return true;
   }
 };
 

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "common/locate_file.h"
 #include "common/prefix_db.h"
 #include "kit/line_input.h"
+#include "tariff/typed_record.h"
 
 namespace entry {
 
@@ -62,20 +62,6 @@ void say(kit::Console& console, std::string_view before, std::string_view name, 
 std::string trim_right(std::string s) {
   s.erase(s.find_last_not_of(" \t\n\v\f\r") + 1);
   return s;
-}
-
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-common::PrefixRecord make_record(const std::string& prefix, std::string locale, char band) {
-  common::PrefixRecord r;
-  std::transform(locale.begin(), locale.end(), locale.begin(), upper);
-  locale.resize(common::locale_width, ' ');
-  std::copy(locale.begin(), locale.end(), r.locale.begin());
-  std::copy(prefix.begin(), prefix.end(), r.prefix.begin());
-  r.band[0] = upper(band);
-  return r;
 }
 
 struct Output {
@@ -157,7 +143,8 @@ int run_tventry(kit::Console& raw_console) {
     // The input ended inside the record: what was typed of it is dropped, nothing written.
     if (console.ended) return finish(console, out);
 
-    if (!append_record(out, make_record(prefix, locale, band[0]))) return write_failed(console, out.name);
+    if (!append_record(out, tariff::typed_record(prefix, locale, band[0])))
+      return write_failed(console, out.name);
   }
 }
 

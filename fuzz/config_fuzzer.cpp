@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "analyzer/config.h"
 #include "common/dos_text.h"
 #include "fuzz/scratch_dir.h"
+#include "tariff/config.h"
 
 namespace {
 
@@ -92,16 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0) std::fwrite(data, 1, size, f);
     std::fclose(f);
   }
-  std::optional<common::DosTextIn> in = analyzer::open_configuration();
+  std::optional<common::DosTextIn> in = tariff::open_configuration();
   check(in.has_value(), "the configuration in the working directory was not found");
-  analyzer::Configuration config = analyzer::read_configuration(std::move(*in));
+  tariff::Configuration config = tariff::read_configuration(std::move(*in));
 
   std::string text;
   for (std::size_t i = 0; i < size && data[i] != 0x1A; ++i)
     if (data[i] != '\r') text += static_cast<char>(data[i]);
   std::size_t at = 0;
-  analyzer::RateTable want{};
-  for (int n = 1; n <= analyzer::config_line_count; ++n) {
+  tariff::RateTable want{};
+  for (int n = 1; n <= tariff::config_line_count; ++n) {
     const std::string line = model_line(text, at);
     const std::size_t eq = line.find('=');
     const std::string_view value =
@@ -117,15 +117,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int k = n - 4, band = k / 6, period = k % 3;
     float& rate = k % 6 < 3 ? want.first_minute[period][band] : want.additional_minute[period][band];
     if (std::optional<float> r = model_rate(value)) rate = *r;
-    const float parsed = analyzer::parse_rate(value).value_or(0.0f);
+    const float parsed = tariff::parse_rate(value).value_or(0.0f);
     if (parsed != model_rate(value).value_or(0.0f)) {
       std::fprintf(stderr, "value \"%s\": parse_rate %g, strtof %g\n", std::string(value).c_str(), parsed,
                    model_rate(value).value_or(0.0f));
       check(false, "parse_rate gave another value than strtof");
     }
   }
-  for (int p = 0; p < analyzer::period_count; ++p)
-    for (int b = 0; b < analyzer::band_count; ++b) {
+  for (int p = 0; p < tariff::period_count; ++p)
+    for (int b = 0; b < tariff::band_count; ++b) {
       check(config.rates.first_minute[p][b] == want.first_minute[p][b],
             "a first-minute rate went to the wrong place");
       check(config.rates.additional_minute[p][b] == want.additional_minute[p][b],
@@ -138,9 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& name : config.database_names)
     if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) local = false;
   if (local) {
-    analyzer::Configuration checked = config;
+    tariff::Configuration checked = config;
     setenv("PATH", "", 1);
-    analyzer::check_databases(checked);
+    tariff::check_databases(checked);
     for (std::size_t i = 0; i < 3; ++i) {
       const std::string& before = config.database_names[i];
       const std::string& after = checked.database_names[i];

@@ -6,17 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "analyzer/config.h"
-#include "analyzer/pricing.h"
+#include "tariff/config.h"
+#include "tariff/pricing.h"
 
 namespace query {
 
-// The call lengths every result shows, as tarivon's cost table does.
-constexpr int table_minutes[] = {1, 15, 30, 45, 60};
-
 struct CostRow {
   int minutes = 0;
-  std::optional<analyzer::call_cost> cost;  // nothing for a band without rates
+  std::optional<tariff::call_cost> cost;  // nothing for a band without rates
 };
 
 struct AreaResult {
@@ -27,8 +24,8 @@ struct AreaResult {
 };
 
 // Searches the databases in tarivon's order, 708, 312, 815, and prices each find for
-// table_minutes and then `extra_minutes` when given.
-std::vector<AreaResult> look_up(const analyzer::Configuration& config, std::string_view prefix,
+// tariff::table_minutes and then `extra_minutes` when given.
+std::vector<AreaResult> look_up(const tariff::Configuration& config, std::string_view prefix,
                                 std::optional<int> extra_minutes);
 
 }  // namespace query

@@ -36,7 +36,7 @@ void append_json_string(std::string& out, std::string_view text) {
 }
 
 // JSON has no infinity: an amount too large for a float (absurd rates) is null as well.
-std::string json_amount(const std::optional<analyzer::call_cost>& cost, int period) {
+std::string json_amount(const std::optional<tariff::call_cost>& cost, int period) {
   if (!cost || !std::isfinite((*cost)[static_cast<std::size_t>(period)])) return "null";
   return amount_text((*cost)[static_cast<std::size_t>(period)]);
 }
@@ -87,7 +87,7 @@ void write_json(std::ostream& out, std::string_view prefix, const std::vector<Ar
     for (const CostRow& row : r.costs) {
       text += &row == &r.costs.front() ? "\n" : ",\n";
       text += "        {\"minutes\": " + std::to_string(row.minutes);
-      for (int p = 0; p < analyzer::period_count; ++p) {
+      for (int p = 0; p < tariff::period_count; ++p) {
         text += ", ";
         append_json_string(text, period_names[p]);
         text += ": " + json_amount(row.cost, p);

@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "analyzer/config.h"
 #include "common/shown_text.h"
 #include "query/lookup.h"
 #include "query/report.h"
+#include "tariff/config.h"
+#include "tariff/prefix.h"
 
 namespace query {
 
@@ -74,11 +75,12 @@ std::optional<QueryArgs> parse_query_args(std::span<const std::string_view> args
     return std::nullopt;
   }
   const std::string_view prefix = operands[0];
-  if (prefix.size() != 3 || !all_digits(prefix)) {
+  const std::optional<int> prefix_number = tariff::prefix_value(prefix);
+  if (!prefix_number) {
     error = "PREFIX must be three digits, not '" + common::shown_text(prefix) + "'";
     return std::nullopt;
   }
-  if (prefix < "200") {
+  if (!tariff::prefix_in_range(*prefix_number)) {
     error = "PREFIX " + std::string(prefix) + " is below 200";
     return std::nullopt;
   }
@@ -116,13 +118,13 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
     return out ? exit_found : exit_no_configuration;
   }
 
-  std::optional<common::DosTextIn> file = analyzer::open_configuration();
+  std::optional<common::DosTextIn> file = tariff::open_configuration();
   if (!file) {
     err << "Could not find TARIVON.CFG configuration file!\n";
     return exit_no_configuration;
   }
-  analyzer::Configuration config = analyzer::read_configuration(std::move(*file));
-  analyzer::check_databases(config);
+  tariff::Configuration config = tariff::read_configuration(std::move(*file));
+  tariff::check_databases(config);
   for (const int line : config.infinite_rate_lines)
     err << "tvquery: TARIVON.CFG:" << line
         << ": the rate is beyond the range of a float; the amounts that use it are no numbers\n";

@@ -209,7 +209,7 @@ TEST(ComputeLine, RightAlignedAndCentredUnderTheTable) {
   analyzer::Tarivon t(p);
   kit::init_screen(t.kit);
   kit::open_window(t.kit, 7, 27, 20, 54, 2, 0x17, 0x17);
-  analyzer::write_compute_line(t, analyzer::call_cost{0.25f, 1.65f, 3.15f});
+  analyzer::write_compute_line(t, tariff::call_cost{0.25f, 1.65f, 3.15f});
   EXPECT_EQ(test::row_text(t.kit.screen, 19, 28, 26), "    $0.25   $1.65   $3.15 ");
   analyzer::write_compute_line(t, std::nullopt);
   EXPECT_EQ(test::row_text(t.kit.screen, 19, 28, 26), "  No rates for this band  ");

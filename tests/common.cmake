@@ -8,20 +8,19 @@ target_link_libraries(locate_file_test PRIVATE common GTest::gtest_main)
 gtest_discover_tests(locate_file_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
 
 # Configuration and pricing need only their own two sources, not the rest of the analyzer.
-add_executable(config_test config_test.cpp
-  ${PROJECT_SOURCE_DIR}/analyzer/config.cpp ${PROJECT_SOURCE_DIR}/analyzer/pricing.cpp)
-target_include_directories(config_test PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(config_test PRIVATE common GTest::gtest_main)
+add_executable(config_test config_test.cpp)
+target_link_libraries(config_test PRIVATE tariff GTest::gtest_main)
 gtest_discover_tests(config_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
 
-add_executable(pricing_test pricing_test.cpp ${PROJECT_SOURCE_DIR}/analyzer/pricing.cpp)
-target_include_directories(pricing_test PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(pricing_test PRIVATE common GTest::gtest_main)
+add_executable(pricing_test pricing_test.cpp)
+target_link_libraries(pricing_test PRIVATE tariff GTest::gtest_main)
 gtest_discover_tests(pricing_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
 
-add_executable(sample_data_test sample_data_test.cpp
-  ${PROJECT_SOURCE_DIR}/analyzer/config.cpp ${PROJECT_SOURCE_DIR}/analyzer/pricing.cpp)
-target_include_directories(sample_data_test PRIVATE ${PROJECT_SOURCE_DIR})
+add_executable(sample_data_test sample_data_test.cpp)
 target_compile_definitions(sample_data_test PRIVATE SAMPLE_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
-target_link_libraries(sample_data_test PRIVATE common GTest::gtest_main)
+target_link_libraries(sample_data_test PRIVATE tariff GTest::gtest_main)
 gtest_discover_tests(sample_data_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
+
+add_executable(tariff_test tariff_test.cpp)
+target_link_libraries(tariff_test PRIVATE tariff GTest::gtest_main)
+gtest_discover_tests(tariff_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)

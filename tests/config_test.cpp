@@ -1,5 +1,5 @@
 // TARIVON.CFG: finding it, the 27 lines of label '=' value, the rate table, and the database check.
-#include "analyzer/config.h"
+#include "tariff/config.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 
 namespace {
 
-using analyzer::Configuration;
 using common_test::ScratchDir;
+using tariff::Configuration;
 
 // 27 lines; rate line n carries the value n + 0.5, so every rate shows where it landed.
 std::vector<std::string> numbered_lines() {
@@ -36,7 +36,7 @@ Configuration read_text(const std::string& bytes) {
   ScratchDir::write("cfg.txt", bytes);
   auto in = common::DosTextIn::open("cfg.txt");
   if (!in) throw std::runtime_error("cannot reopen the test file");
-  return analyzer::read_configuration(std::move(*in));
+  return tariff::read_configuration(std::move(*in));
 }
 
 TEST(ReadConfiguration, FillsNamesAndRatesInFileOrder) {
@@ -146,7 +146,7 @@ TEST(ParseRate, ReadsADecimalNumberOrNothing) {
       {"- 5", std::nullopt},
       {"\n5", 5.0f},
   };
-  for (const Case& c : cases) EXPECT_EQ(analyzer::parse_rate(c.text), c.rate) << '"' << c.text << '"';
+  for (const Case& c : cases) EXPECT_EQ(tariff::parse_rate(c.text), c.rate) << '"' << c.text << '"';
 }
 
 TEST(ReadConfiguration, RateThatIsNoNumberStaysZeroAndOneTooLargeIsInfinite) {
@@ -172,14 +172,14 @@ TEST(ReadConfiguration, RateThatIsNoNumberStaysZeroAndOneTooLargeIsInfinite) {
 TEST(OpenConfiguration, FindsTheFileHereThenInPath) {
   ScratchDir dir;
   setenv("PATH", (dir.path() / "etc").c_str(), 1);
-  EXPECT_FALSE(analyzer::open_configuration());
+  EXPECT_FALSE(tariff::open_configuration());
   std::filesystem::create_directory("TARIVON.CFG");  // a directory of that name is no configuration
-  EXPECT_FALSE(analyzer::open_configuration());
+  EXPECT_FALSE(tariff::open_configuration());
   ScratchDir::write("etc/tarivon.cfg", join(numbered_lines()));
-  auto in = analyzer::open_configuration();
+  auto in = tariff::open_configuration();
   ASSERT_TRUE(in);
-  EXPECT_EQ(analyzer::read_configuration(std::move(*in)).database_names[2], "DB815");
-  EXPECT_EQ(analyzer::config_missing_message, "\nCould not find TARIVON.CFG configuration file!\n");
+  EXPECT_EQ(tariff::read_configuration(std::move(*in)).database_names[2], "DB815");
+  EXPECT_EQ(tariff::config_missing_message, "\nCould not find TARIVON.CFG configuration file!\n");
 }
 
 TEST(CheckDatabases, EmptiesEachNameThatCannotBeOpened) {
@@ -190,18 +190,18 @@ TEST(CheckDatabases, EmptiesEachNameThatCannotBeOpened) {
   std::filesystem::create_directory("dir.tvf");
   Configuration c;
   c.database_names = {"here.tvf", "absent.tvf", "there.tvf"};
-  analyzer::check_databases(c);
+  tariff::check_databases(c);
   EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"here.tvf", "", "there.tvf"}));  // as configured
 
   c.database_names = {"dir.tvf", "", "HERE.TVF"};
-  analyzer::check_databases(c);
+  tariff::check_databases(c);
   EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"", "", "HERE.TVF"}));
 
   if (geteuid() != 0) {  // root opens any file
     ScratchDir::write("locked.tvf", "");
     chmod("locked.tvf", 0);
     c.database_names = {"locked.tvf", "here.tvf", "here.tvf"};
-    analyzer::check_databases(c);
+    tariff::check_databases(c);
     EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"", "here.tvf", "here.tvf"}));
   }
 }

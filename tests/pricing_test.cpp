@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "analyzer/pricing.h"
+#include "tariff/pricing.h"
 
 namespace {
 
-using analyzer::price_call;
-using analyzer::RateTable;
+using tariff::price_call;
+using tariff::RateTable;
 
 std::string shown(float dollars) {
   char buf[32];

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/config.h"
 #include "analyzer/tarivon.h"
 #include "common/locate_file.h"
 #include "common/prefix_db.h"
+#include "tariff/config.h"
 #include "tests/proof_fixture.h"
 #include "tests/support/scripted_platform.h"
 
@@ -92,9 +92,9 @@ TEST(ResourceTest, DatabaseThatCannotBeReadIsNotFoundAndIsBlankedAtStartUp) {
     if (b == Bad::read_error) continue;  // it opens: the start-up check keeps it, as it should
     EXPECT_EQ(in_child(
                   [&] {
-                    analyzer::Configuration c;
+                    tariff::Configuration c;
                     c.database_names = {name, name, name};
-                    analyzer::check_databases(c);
+                    tariff::check_databases(c);
                     return c.database_names[0].empty() && c.database_names[2].empty() ? 0 : 1;
                   },
                   as_nobody),
@@ -120,7 +120,7 @@ int tarivon_in(const fs::path& cwd, const std::string& path, bool as_nobody) {
         platform.at_next_wait().key(' ').at_next_wait().key(' ').at_next_wait().key(kit::keys::esc);
         const std::string_view args[] = {"tarivon"};
         const int code = analyzer::run_tarivon(platform, args);
-        return code + (platform.output == analyzer::config_missing_message ? 16 : 0);
+        return code + (platform.output == tariff::config_missing_message ? 16 : 0);
       },
       as_nobody, 10);
 }

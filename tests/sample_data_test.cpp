@@ -6,9 +6,10 @@
 #include <iterator>
 #include <string>
 
-#include "analyzer/config.h"
-#include "analyzer/pricing.h"
 #include "common/prefix_db.h"
+#include "tariff/bands.h"
+#include "tariff/config.h"
+#include "tariff/pricing.h"
 #include "tests/common_fixture.h"
 
 namespace {
@@ -23,10 +24,10 @@ std::string bytes_of(const std::filesystem::path& p) {
 TEST(SampleData, ConfigurationNamesThreeWellFormedDatabasesWithAffordableRates) {
   common_test::ScratchDir scratch;  // restores the working directory and PATH afterwards
   std::filesystem::current_path(data_dir);
-  auto in = analyzer::open_configuration();
+  auto in = tariff::open_configuration();
   ASSERT_TRUE(in);
-  analyzer::Configuration config = analyzer::read_configuration(std::move(*in));
-  analyzer::check_databases(config);
+  tariff::Configuration config = tariff::read_configuration(std::move(*in));
+  tariff::check_databases(config);
 
   for (const std::string& name : config.database_names) {
     ASSERT_FALSE(name.empty());
@@ -37,14 +38,14 @@ TEST(SampleData, ConfigurationNamesThreeWellFormedDatabasesWithAffordableRates) 
       std::string line = bytes.substr(at, 29);
       ASSERT_EQ(line.substr(27), "\r\n") << name << " at " << at;
       ASSERT_EQ(line.find_first_of("\r\n\x1a"), 27u) << name << " at " << at;
-      ASSERT_TRUE(common::is_band(line[26])) << name << " at " << at;
+      ASSERT_TRUE(tariff::is_band(line[26])) << name << " at " << at;
       EXPECT_LT(line.find_last_not_of(' ', 22), 20u) << "locality over 20 characters in " << name;
       int prefix = std::stoi(line.substr(23, 3));
       EXPECT_TRUE(prefix >= 200 && prefix <= 999) << name << " at " << at;
     }
   }
   for (char band : {'*', 'B', 'C', 'D'}) {
-    auto cost = analyzer::price_call(config.rates, band, 60);
+    auto cost = tariff::price_call(config.rates, band, 60);
     ASSERT_TRUE(cost);
     for (float amount : *cost) EXPECT_LT(amount, 9.995f) << band;
   }

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "common/dos_text.h"
+#include "tariff/area_codes.h"
+#include "tariff/bands.h"
 
-namespace analyzer {
+namespace tariff {
 
 constexpr std::string_view config_file_name = "TARIVON.CFG";
 // Written to standard output by the caller when open_configuration gives nothing; exit code 1.
@@ -19,7 +21,6 @@ constexpr std::string_view config_missing_message = "\nCould not find TARIVON.CF
 constexpr int config_line_count = 27;
 constexpr std::size_t config_line_size = 80;  // a line buffer: 79 characters and the NUL
 constexpr int period_count = 3;               // "$$$", "$$", "$"
-constexpr int band_count = 4;                 // '*', 'B', 'C', 'D'
 
 // Rates in cents, indexed [period][band index]; all 0 until the file is read.
 struct RateTable {
@@ -27,11 +28,8 @@ struct RateTable {
   std::array<std::array<float, band_count>, period_count> additional_minute{};
 };
 
-// The area codes in the order of the file's database lines (and of the start-up check).
-constexpr std::array<int, 3> config_area_codes = {312, 708, 815};
-
 struct Configuration {
-  std::array<std::string, 3> database_names;  // 312, 708, 815; empty: no database
+  std::array<std::string, area_count> database_names;  // in area_codes order; empty: no database
   RateTable rates;
   std::vector<int> infinite_rate_lines;  // rate lines whose number is beyond the range of a float
 };
@@ -56,4 +54,4 @@ Configuration read_configuration(common::DosTextIn file);
 // Empties each name (312, 708, 815 in turn) that cannot be located and opened.
 void check_databases(Configuration& config);
 
-}  // namespace analyzer
+}  // namespace tariff

@@ -4,19 +4,19 @@
 #include <array>
 #include <optional>
 
-#include "analyzer/config.h"
+#include "tariff/config.h"
 
-namespace analyzer {
+namespace tariff {
+
+// The call lengths, in minutes, of the cost table shown for every prefix found.
+constexpr std::array<int, 5> table_minutes = {1, 15, 30, 45, 60};
 
 // Dollars per period, in the order "$$$", "$$", "$"; kept as the float values, never rounded.
 using call_cost = std::array<float, period_count>;
-
-// 0..3 for '*', 'B', 'C', 'D' (exactly these characters); nothing for any other.
-std::optional<int> band_index(char band);
 
 // The cost of a call of `minutes` whole minutes (at least 1): the first-minute rate plus the
 // additional-minute rate for every further minute, in cents, made dollars. Nothing for a
 // character that is no band: there are no rates for it.
 std::optional<call_cost> price_call(const RateTable& rates, char band, int minutes);
 
-}  // namespace analyzer
+}  // namespace tariff

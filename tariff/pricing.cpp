@@ -1,22 +1,7 @@
 // The cost of a call in each of the three rate periods, from the rate table.
-#include "analyzer/pricing.h"
+#include "tariff/pricing.h"
 
-namespace analyzer {
-
-std::optional<int> band_index(char band) {
-  switch (band) {
-    case '*':
-      return 0;
-    case 'B':
-      return 1;
-    case 'C':
-      return 2;
-    case 'D':
-      return 3;
-    default:
-      return std::nullopt;
-  }
-}
+namespace tariff {
 
 std::optional<call_cost> price_call(const RateTable& rates, char band, int minutes) {
   std::optional<int> b = band_index(band);
@@ -34,4 +19,4 @@ std::optional<call_cost> price_call(const RateTable& rates, char band, int minut
   return cost;
 }
 
-}  // namespace analyzer
+}  // namespace tariff

@@ -1,5 +1,5 @@
 // TARIVON.CFG: finding it, reading its 27 lines of label '=' value, checking the databases named.
-#include "analyzer/config.h"
+#include "tariff/config.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,7 @@
 
 #include "common/locate_file.h"
 
-namespace analyzer {
+namespace tariff {
 
 namespace {
 
@@ -133,4 +133,4 @@ void check_databases(Configuration& config) {
   }
 }
 
-}  // namespace analyzer
+}  // namespace tariff

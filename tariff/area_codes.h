@@ -1,0 +1,33 @@
+// The three area codes, in the two orders the programs use them in.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace tariff {
+
+constexpr std::size_t area_count = 3;
+
+// The order of the configuration file's database lines, of the start-up check of the databases and
+// of the database window: 312, 708, 815.
+constexpr std::array<int, area_count> area_codes = {312, 708, 815};
+
+// The order a prefix is searched in, 708, 312, 815: each search's area code as its position in
+// area_codes. The first find is the one shown on the left.
+constexpr std::array<std::size_t, area_count> search_order = {1, 0, 2};
+
+// The place in the search of the area code at `file_index` in area_codes.
+constexpr std::size_t search_position(std::size_t file_index) {
+  for (std::size_t k = 0; k < area_count; ++k)
+    if (search_order[k] == file_index) return k;
+  return area_count;
+}
+
+// Every area code is searched exactly once.
+static_assert([] {
+  for (std::size_t i = 0; i < area_count; ++i)
+    if (search_order[search_position(i)] != i) return false;
+  return true;
+}());
+
+}  // namespace tariff
