@@ -2,9 +2,14 @@
 #include "common/locate_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace common {
 
@@ -21,9 +26,45 @@ char lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+std::string lowered(std::string_view name) {
+  std::string s(name);
+  std::transform(s.begin(), s.end(), s.begin(), lower);
+  return s;
+}
+
+// The names in a directory, each beside its lower-case form, sorted by that and then by the
+// name itself.
+using Listing = std::vector<std::pair<std::string, std::string>>;
+
+std::atomic<std::size_t> listings_made{0};
+
+// Lists each directory once per run, by its absolute path: a name that differs from a configured
+// one only in case is looked for again on every search of a database, along every PATH
+// directory, and a listing of a large bin directory costs far more than the search itself. A
+// file of the exact name is always seen at once (it is looked for directly); one of another case
+// that appears in a directory already listed is found on the next run.
+const Listing& listing_of(const fs::path& dir) {
+  static std::mutex mutex;
+  static std::map<std::string, Listing> listings;
+  std::error_code ec;
+  fs::path absolute = fs::absolute(dir.empty() ? fs::path(".") : dir, ec).lexically_normal();
+  const std::string key = ec ? dir.string() : absolute.string();
+  std::lock_guard lock(mutex);
+  if (auto at = listings.find(key); at != listings.end()) return at->second;
+  // A directory that cannot be opened (not there yet, say) is tried again next time.
+  fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec);
+  if (ec) {
+    static const Listing none;
+    return none;
+  }
+  ++listings_made;
+  Listing names;
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    names.emplace_back(lowered(entry), std::move(entry));
+  }
+  std::sort(names.begin(), names.end());
+  return listings.emplace(key, std::move(names)).first->second;
 }
 
 // The file `file_name` in `dir`: the exact name first, then a name that differs only in the case
@@ -33,19 +74,15 @@ std::optional<fs::path> find_in_directory(const fs::path& dir, const std::string
   fs::path exact = dir.empty() ? fs::path(file_name) : dir / file_name;
   if (is_regular(exact)) return exact;
 
-  std::error_code ec;
-  fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec);
-  if (ec) return std::nullopt;
-  std::optional<std::string> best;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    std::string entry = it->path().filename().string();
-    if (!same_name_ignoring_case(entry, file_name)) continue;
-    if (!is_regular(dir.empty() ? fs::path(entry) : dir / entry)) continue;
-    if (!best || entry < *best) best = entry;
+  const Listing& names = listing_of(dir);
+  const std::string key = lowered(file_name);
+  auto it = std::lower_bound(names.begin(), names.end(), key,
+                             [](const auto& entry, const std::string& k) { return entry.first < k; });
+  for (; it != names.end() && it->first == key; ++it) {
+    fs::path candidate = dir.empty() ? fs::path(it->second) : dir / it->second;
+    if (is_regular(candidate)) return candidate;
   }
-  if (!best) return std::nullopt;
-  return dir.empty() ? fs::path(*best) : dir / *best;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -78,6 +115,10 @@ std::optional<fs::path> locate_file(std::string_view name, const char* path_env)
 
 std::optional<fs::path> locate_file(std::string_view name) {
   return locate_file(name, std::getenv("PATH"));
+}
+
+std::size_t directories_listed() {
+  return listings_made;
 }
 
 }  // namespace common

@@ -1,6 +1,7 @@
 // The data-file lookup: the name as given, then each directory of PATH in order.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -15,5 +16,10 @@ namespace common {
 // working directory).
 std::optional<std::filesystem::path> locate_file(std::string_view name, const char* path_env);
 std::optional<std::filesystem::path> locate_file(std::string_view name);  // reads PATH itself
+
+// How many directories the lookup has listed in this run, for the case-insensitive match. Each
+// directory is listed at most once: a file whose name differs from the one asked for only in case
+// and that appears in a directory after its listing is not seen until the next run.
+std::size_t directories_listed();
 
 }  // namespace common
