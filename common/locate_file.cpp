@@ -1,4 +1,5 @@
-// The data-file lookup: the name as given, then each directory of PATH in order.
+// The data-file lookup: the name as given, then each directory of PATH in order; names from a
+// configuration file also beside it; the installed data directory.
 #include "common/locate_file.h"
 
 #include <algorithm>
@@ -10,6 +11,12 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+// The data directory relative to the program directory; the build sets it from its install
+// directories.
+#ifndef TARIVON_DATA_FROM_PROGRAM
+#define TARIVON_DATA_FROM_PROGRAM "../share/tarivon"
+#endif
 
 namespace common {
 
@@ -115,6 +122,25 @@ std::optional<fs::path> locate_file(std::string_view name, const char* path_env)
 
 std::optional<fs::path> locate_file(std::string_view name) {
   return locate_file(name, std::getenv("PATH"));
+}
+
+std::optional<fs::path> locate_data_file(std::string_view name, const fs::path& config_directory,
+                                         const char* path_env) {
+  if (auto found = locate_file(name, path_env)) return found;
+  const fs::path given{std::string(name)};
+  if (config_directory.empty() || given.is_absolute()) return std::nullopt;
+  return locate_file((config_directory / given).string(), nullptr);
+}
+
+std::optional<fs::path> locate_data_file(std::string_view name, const fs::path& config_directory) {
+  return locate_data_file(name, config_directory, std::getenv("PATH"));
+}
+
+std::optional<fs::path> installed_data_directory() {
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || program.empty()) return std::nullopt;
+  return (program.parent_path() / TARIVON_DATA_FROM_PROGRAM).lexically_normal();
 }
 
 std::size_t directories_listed() {
