@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -42,6 +43,7 @@ struct Tarivon {
   kit::Kit kit;
   std::array<AreaSlot, 3> slots{{{"708", {}}, {"312", {}}, {"815", {}}}};  // the order of the search
   RateTable rates{};
+  std::filesystem::path config_directory;  // databases not found otherwise are looked for there
   common::PrefixRecord current_record{};  // every search reads into it
   std::string prefix_text = "   ";
   bool compute_mode = false;

@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0) std::fwrite(data, 1, size, f);
     std::fclose(f);
   }
-  std::optional<common::DosTextIn> in = analyzer::open_configuration();
+  std::optional<analyzer::ConfigurationFile> in = analyzer::open_configuration();
   check(in.has_value(), "the configuration in the working directory was not found");
   analyzer::Configuration config = analyzer::read_configuration(std::move(*in));
 
