@@ -104,7 +104,8 @@ void BM_PlainFreadLookedAt(benchmark::State& state) {
     }
     std::uint64_t seen = 0;
     while (std::size_t n = std::fread(buffer.data(), 1, buffer.size() * sizeof(std::uint64_t), f))
-      for (std::size_t i = 0; i < n / sizeof(std::uint64_t); i += 64 / sizeof(std::uint64_t)) seen |= buffer[i];
+      for (std::size_t i = 0; i < n / sizeof(std::uint64_t); i += 64 / sizeof(std::uint64_t))
+        seen |= buffer[i];
     std::fclose(f);
     benchmark::DoNotOptimize(seen);
   }

@@ -72,15 +72,15 @@ constexpr BlockConstants make_block_constants() {
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same three steps per vector at each width the processor may have (SSE2 is always there):
 // the byte turned as above, and the least of them kept.
-#define BLOCK_IS_PLAIN(name, target, vec, loadu, load, xor_, subs, min, set1, any_below_0x20)      \
-  target bool name(const char* p) {                                                             \
-    vec least = set1(-1);                                                                       \
-    for (std::size_t i = 0; i < block_bytes; i += sizeof(vec)) {                                \
-      vec x = xor_(loadu(reinterpret_cast<const vec*>(p + i)),                                  \
-                   load(reinterpret_cast<const vec*>(block_constants.flip + i)));               \
+#define BLOCK_IS_PLAIN(name, target, vec, loadu, load, xor_, subs, min, set1, any_below_0x20)     \
+  target bool name(const char* p) {                                                               \
+    vec least = set1(-1);                                                                         \
+    for (std::size_t i = 0; i < block_bytes; i += sizeof(vec)) {                                  \
+      vec x = xor_(loadu(reinterpret_cast<const vec*>(p + i)),                                    \
+                   load(reinterpret_cast<const vec*>(block_constants.flip + i)));                 \
       least = min(least, subs(x, load(reinterpret_cast<const vec*>(block_constants.lower + i)))); \
-    }                                                                                           \
-    return !(any_below_0x20);                                                                   \
+    }                                                                                             \
+    return !(any_below_0x20);                                                                     \
   }
 
 BLOCK_IS_PLAIN(block_is_plain_sse2, , __m128i, _mm_loadu_si128, _mm_load_si128, _mm_xor_si128, _mm_subs_epu8,
@@ -88,10 +88,11 @@ BLOCK_IS_PLAIN(block_is_plain_sse2, , __m128i, _mm_loadu_si128, _mm_load_si128, 
                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(least, _mm_set1_epi8(0x1F)), least)) != 0)
 BLOCK_IS_PLAIN(block_is_plain_avx2, __attribute__((target("avx2"))), __m256i, _mm256_loadu_si256,
                _mm256_load_si256, _mm256_xor_si256, _mm256_subs_epu8, _mm256_min_epu8, _mm256_set1_epi8,
-               _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(least, _mm256_set1_epi8(0x1F)), least)) != 0)
-BLOCK_IS_PLAIN(block_is_plain_avx512, __attribute__((target("avx512f,avx512bw"))), __m512i, _mm512_loadu_si512,
-               _mm512_load_si512, _mm512_xor_si512, _mm512_subs_epu8, _mm512_min_epu8, _mm512_set1_epi8,
-               _mm512_cmplt_epu8_mask(least, _mm512_set1_epi8(0x20)) != 0)
+               _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(least, _mm256_set1_epi8(0x1F)),
+                                                      least)) != 0)
+BLOCK_IS_PLAIN(block_is_plain_avx512, __attribute__((target("avx512f,avx512bw"))), __m512i,
+               _mm512_loadu_si512, _mm512_load_si512, _mm512_xor_si512, _mm512_subs_epu8, _mm512_min_epu8,
+               _mm512_set1_epi8, _mm512_cmplt_epu8_mask(least, _mm512_set1_epi8(0x20)) != 0)
 #undef BLOCK_IS_PLAIN
 
 using BlockCheck = bool (*)(const char*);

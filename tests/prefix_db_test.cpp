@@ -253,12 +253,13 @@ TEST(FindPrefix, AgreesWithRecordByRecordReadingAroundOneDamagedRecord) {
     char byte;
   };
   const Damage damages[] = {
-      {5, '\t'},  {5, '\0'},   {5, '\r'},  {5, '\n'}, {24, '\r'}, {24, '\x1a'},
+      {5, '\t'},  {5, '\0'},  {5, '\r'}, {5, '\n'},  {24, '\r'}, {24, '\x1a'},
       {26, '\n'}, {27, '\n'}, {27, 'x'}, {28, '\r'}, {28, 'x'},  {27, '\x0b'},
   };
   ScratchDir dir;
   std::string plain;
-  for (int i = 0; i < 300; ++i) plain += disk_record("TOWN" + std::to_string(i), std::to_string(300 + i), 'C');
+  for (int i = 0; i < 300; ++i)
+    plain += disk_record("TOWN" + std::to_string(i), std::to_string(300 + i), 'C');
   for (const Damage& d : damages) {
     for (std::size_t record : {0u, 63u, 64u, 150u}) {
       std::string bytes = plain;

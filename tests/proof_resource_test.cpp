@@ -167,7 +167,8 @@ TEST(ResourceTest, PathOfTenThousandEntriesIsSearchedInOrderWithoutHanging) {
        1},
       {"empty entries and files",
        [](const TempDir& d, int i) { return i % 2 ? std::string() : (d / "a_file").string(); }, 0},
-      {"long names", [](const TempDir&, int i) { return "/" + std::string(200, 'x') + std::to_string(i); }, 0},
+      {"long names", [](const TempDir&, int i) { return "/" + std::string(200, 'x') + std::to_string(i); },
+       0},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);
