@@ -116,6 +116,9 @@ int tarivon_in(const fs::path& cwd, const std::string& path, bool as_nobody) {
       [&] {
         if (chdir(cwd.c_str()) != 0) return 125;
         setenv("PATH", path.c_str(), 1);
+        // Only the current directory and PATH: no configuration of the user's may answer.
+        unsetenv("TARIVON_CFG");
+        setenv("XDG_CONFIG_HOME", (cwd / "no-config-home").c_str(), 1);
         test::ScriptedPlatform platform;
         platform.at_next_wait().key(' ').at_next_wait().key(' ').at_next_wait().key(kit::keys::esc);
         const std::string_view args[] = {"tarivon"};

@@ -251,7 +251,9 @@ TEST_F(Tvquery, FindsTheFileTarivonCfgNamesAndTheDatabasesBesideIt) {
 }
 
 Outcome run_program(const std::string& args) {
-  const std::string command = std::string(TVQUERY_PATH) + " " + args + " 2>err.txt";
+  // Only the working directory holds a configuration: none of the user's may answer.
+  const std::string command =
+      "TARIVON_CFG= XDG_CONFIG_HOME=/nonexistent " + std::string(TVQUERY_PATH) + " " + args + " 2>err.txt";
   FILE* p = popen(command.c_str(), "r");
   std::string out;
   char buf[4096];

@@ -71,7 +71,8 @@ struct TarivonRun {
   explicit TarivonRun(const std::filesystem::path& dir) {
     PtyOptions o;
     o.argv = {TARIVON_PATH};
-    o.env = {"TERM=xterm-256color", "PATH=/nonexistent", "LINES", "COLUMNS", "LANG", "LC_ALL", "LC_CTYPE"};
+    o.env = {"TERM=xterm-256color", "PATH=/nonexistent", "LINES", "COLUMNS", "LANG", "LC_ALL", "LC_CTYPE",
+             "TARIVON_CFG", "XDG_CONFIG_HOME=/nonexistent"};  // no configuration of the user's
     o.cwd = dir.string();
     pty = std::make_unique<PtySession>(o);
     pty->on_output = [this](std::string_view bytes) { vt.feed(bytes); };
