@@ -40,10 +40,11 @@ void open_prefix_window(Tarivon& t) {
   kit::add_shadow(t.kit, shadow_attr);
 }
 
-void start_up_after_configuration(Tarivon& t, common::DosTextIn file) {
+void start_up_after_configuration(Tarivon& t, tariff::ConfigurationFile file) {
   draw_splash(t);
   tariff::Configuration config = tariff::read_configuration(std::move(file));  // and closed
   t.rates = config.rates;
+  t.config_directory = config.directory;
   splash_pause(t);
   tariff::check_databases(config);
   for (int i = 0; i < 3; ++i)
@@ -123,7 +124,7 @@ int run_tarivon(Tarivon& t, std::span<const std::string_view> args) {
     parse_switches(t.kit, args);
     save_and_clear_screen(t);
     t.kit.platform.set_numlock(true);
-    std::optional<common::DosTextIn> file = tariff::open_configuration();
+    std::optional<tariff::ConfigurationFile> file = tariff::open_configuration();
     if (!file) {
       t.kit.platform.write_stdout(tariff::config_missing_message);
       kit::present(t.kit);

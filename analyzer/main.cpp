@@ -1,11 +1,13 @@
 // tarivon on the terminal.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "analyzer/tarivon.h"
 #include "platform/terminal/terminal_platform.h"
+#include "tariff/config.h"
 
 namespace {
 
@@ -23,14 +25,16 @@ constexpr std::string_view usage_text =
     "  -m, -b     monochrome colours\n"
     "  -c         CGA snow avoidance (no effect on a terminal)\n"
     "\n"
-    "Files: TARIVON.CFG, looked for in the current directory, then in each directory of PATH in\n"
-    "turn. It names the databases of 312, 708 and 815 and holds the rates in cents.\n"
-    "\n"
-    "Environment: NO_COLOR (not empty) monochrome colours, as -m; TARIVON_SOUND=off silent tones.\n"
+    "Environment: NO_COLOR (not empty) monochrome colours, as -m; TARIVON_SOUND=off silent tones;\n"
+    "TARIVON_CFG and XDG_CONFIG_HOME, places of TARIVON.CFG (below).\n"
     "\n"
     "Exit status: 0 after Esc at the prefix prompt; 1 when TARIVON.CFG is not found, a window\n"
     "cannot be opened (\"Memory allocation error\") or there is no terminal to run on; when ended\n"
-    "by a signal (Ctrl-C, a hangup), that signal.\n";
+    "by a signal (Ctrl-C, a hangup), that signal.\n"
+    "\n"
+    "Files: TARIVON.CFG names the databases of 312, 708 and 815 and holds the rates in cents. A\n"
+    "database it names is looked for as given, then in each directory of PATH, then beside\n"
+    "TARIVON.CFG. TARIVON.CFG itself is the first found of these places:\n";
 
 // --help and --version, before any terminal is taken; every other argument is a switch of the program.
 bool answered_on_its_own(const std::vector<std::string_view>& args, int& code) {
@@ -39,6 +43,9 @@ bool answered_on_its_own(const std::vector<std::string_view>& args, int& code) {
   };
   if (given("--help")) {
     std::fwrite(usage_text.data(), 1, usage_text.size(), stdout);
+    const std::string places =
+        tariff::describe_configuration_places(tariff::ConfigSearch::from_environment(), "  ");
+    std::fwrite(places.data(), 1, places.size(), stdout);
   } else if (given("--version")) {
     std::printf("tarivon %s\n", TARIVON_VERSION);
   } else {

@@ -112,7 +112,7 @@ void show_lookup_results(Tarivon& t, std::string_view prefix) {
   close_window_at(t, right_cell);
   close_window_at(t, left_cell);
   for (AreaSlot& slot : t.slots) {
-    if (!common::find_prefix(prefix, slot.database_name, t.current_record)) continue;
+    if (!common::find_prefix(prefix, slot.database_name, t.current_record, t.config_directory)) continue;
     ++t.match_count;
     if (t.match_count == 2) kit::slide_window(t.kit, 7, 1);  // the first find goes left
     slot.result_window = open_area_window(t, slot.area_code);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -51,6 +52,7 @@ struct Tarivon {
   kit::Kit kit;
   std::array<AreaSlot, tariff::area_count> slots = slots_in_search_order();
   tariff::RateTable rates{};
+  std::filesystem::path config_directory;  // databases not found otherwise are looked for there
   common::PrefixRecord current_record{};  // every search reads into it
   std::string prefix_text = "   ";
   bool compute_mode = false;

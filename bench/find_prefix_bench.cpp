@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,31 @@ void BM_PlainFread(benchmark::State& state) {
                           (common::record_width + 2));
 }
 BENCHMARK(BM_PlainFread)->Unit(benchmark::kMicrosecond);
+
+// The same read, then one word of every 64-byte cache line looked at, which brings every byte to
+// the processor: no search can do less, since every byte may be a line end. It costs more than
+// the read alone because the kernel's copy into the buffer does not leave the bytes in the
+// processor's nearer caches.
+void BM_PlainFreadLookedAt(benchmark::State& state) {
+  const std::string name = database().path().string();
+  std::vector<std::uint64_t> buffer(64 * 1024 / sizeof(std::uint64_t));
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (f == nullptr) {
+      state.SkipWithError("cannot open the file");
+      break;
+    }
+    std::uint64_t seen = 0;
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size() * sizeof(std::uint64_t), f))
+      for (std::size_t i = 0; i < n / sizeof(std::uint64_t); i += 64 / sizeof(std::uint64_t))
+        seen |= buffer[i];
+    std::fclose(f);
+    benchmark::DoNotOptimize(seen);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * record_count *
+                          (common::record_width + 2));
+}
+BENCHMARK(BM_PlainFreadLookedAt)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,10 +1,22 @@
-// The data-file lookup: the name as given, then each directory of PATH in order.
+// The data-file lookup: the name as given, then each directory of PATH in order; names from a
+// configuration file also beside it; the installed data directory.
 #include "common/locate_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
+
+// The data directory relative to the program directory; the build sets it from its install
+// directories.
+#ifndef TARIVON_DATA_FROM_PROGRAM
+#define TARIVON_DATA_FROM_PROGRAM "../share/tarivon"
+#endif
 
 namespace common {
 
@@ -21,31 +33,76 @@ char lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+std::string lowered(std::string_view name) {
+  std::string s(name);
+  std::transform(s.begin(), s.end(), s.begin(), lower);
+  return s;
 }
+
+// The names in a directory, each beside its lower-case form, sorted by that and then by the
+// name itself.
+using Listing = std::vector<std::pair<std::string, std::string>>;
+
+std::atomic<std::size_t> listings_made{0};
+const Listing no_names;
+
+// The names in `dir` as it is now; nothing when it cannot be opened.
+std::optional<Listing> list_directory(const fs::path& dir) {
+  std::error_code ec;
+  fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec);
+  if (ec) return std::nullopt;
+  ++listings_made;
+  Listing names;
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    names.emplace_back(lowered(entry), std::move(entry));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Lists each directory once per run, by its absolute path: a name that differs from a configured
+// one only in case is looked for again on every search of a database, along every PATH
+// directory, and a listing of a large bin directory costs far more than the search itself. A
+// file of the exact name is always seen at once (it is looked for directly); one of another case
+// that appears in a directory already listed is found on the next run.
+const Listing& kept_listing_of(const fs::path& dir) {
+  static std::mutex mutex;
+  static std::map<std::string, Listing> listings;
+  std::error_code ec;
+  fs::path absolute = fs::absolute(dir.empty() ? fs::path(".") : dir, ec).lexically_normal();
+  const std::string key = ec ? dir.string() : absolute.string();
+  std::lock_guard lock(mutex);
+  if (auto at = listings.find(key); at != listings.end()) return at->second;
+  // A directory that cannot be opened (not there yet, say) is tried again next time.
+  std::optional<Listing> names = list_directory(dir);
+  if (!names) return no_names;
+  return listings.emplace(key, std::move(*names)).first->second;
+}
+
+// Whether a lookup may use the listing kept from earlier in the run, or must see the directory
+// as it is now (a name the user has just typed, in a directory the program may have written to).
+enum class Listed { kept, now };
 
 // The file `file_name` in `dir`: the exact name first, then a name that differs only in the case
 // of its letters (files written on DOS come in any case). Of several such names the one that
 // sorts first is taken, so the choice does not depend on the order of the directory.
-std::optional<fs::path> find_in_directory(const fs::path& dir, const std::string& file_name) {
+std::optional<fs::path> find_in_directory(const fs::path& dir, const std::string& file_name,
+                                         Listed listed = Listed::kept) {
   fs::path exact = dir.empty() ? fs::path(file_name) : dir / file_name;
   if (is_regular(exact)) return exact;
 
-  std::error_code ec;
-  fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec);
-  if (ec) return std::nullopt;
-  std::optional<std::string> best;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    std::string entry = it->path().filename().string();
-    if (!same_name_ignoring_case(entry, file_name)) continue;
-    if (!is_regular(dir.empty() ? fs::path(entry) : dir / entry)) continue;
-    if (!best || entry < *best) best = entry;
+  std::optional<Listing> fresh;
+  if (listed == Listed::now) fresh = list_directory(dir);
+  const Listing& names = listed == Listed::now ? (fresh ? *fresh : no_names) : kept_listing_of(dir);
+  const std::string key = lowered(file_name);
+  auto it = std::lower_bound(names.begin(), names.end(), key,
+                             [](const auto& entry, const std::string& k) { return entry.first < k; });
+  for (; it != names.end() && it->first == key; ++it) {
+    fs::path candidate = dir.empty() ? fs::path(it->second) : dir / it->second;
+    if (is_regular(candidate)) return candidate;
   }
-  if (!best) return std::nullopt;
-  return dir.empty() ? fs::path(*best) : dir / *best;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -79,11 +136,34 @@ std::optional<fs::path> locate_file(std::string_view name, const char* path_env)
 std::optional<fs::path> find_in_any_case(const fs::path& name) {
   const std::string file_name = name.filename().string();
   if (file_name.empty() || file_name == "." || file_name == "..") return std::nullopt;
-  return find_in_directory(name.parent_path(), file_name);
+  return find_in_directory(name.parent_path(), file_name, Listed::now);
 }
 
 std::optional<fs::path> locate_file(std::string_view name) {
   return locate_file(name, std::getenv("PATH"));
+}
+
+std::optional<fs::path> locate_data_file(std::string_view name, const fs::path& config_directory,
+                                         const char* path_env) {
+  if (auto found = locate_file(name, path_env)) return found;
+  const fs::path given{std::string(name)};
+  if (config_directory.empty() || given.is_absolute()) return std::nullopt;
+  return locate_file((config_directory / given).string(), nullptr);
+}
+
+std::optional<fs::path> locate_data_file(std::string_view name, const fs::path& config_directory) {
+  return locate_data_file(name, config_directory, std::getenv("PATH"));
+}
+
+std::optional<fs::path> installed_data_directory() {
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || program.empty()) return std::nullopt;
+  return (program.parent_path() / TARIVON_DATA_FROM_PROGRAM).lexically_normal();
+}
+
+std::size_t directories_listed() {
+  return listings_made;
 }
 
 }  // namespace common

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace common {
 
 namespace {
@@ -15,7 +19,11 @@ namespace {
 // it straight from the buffer; anything else goes through read_record.
 constexpr std::size_t disk_record_bytes = record_width + 2;
 
-
+inline std::uint32_t load4(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
 
 // The length on disk of the plain record at p, given `avail` bytes there: 29 with CR LF, 28 with
 // a bare LF (a file made on Unix reads the same way), 0 when it is not plain.
@@ -33,30 +41,91 @@ std::size_t plain_length(const char* p, std::size_t avail) {
   return length;
 }
 
-// The count of bytes below 0x20 in p[0..n), a vector at a time. Built twice where the compiler
-// can, the wider form picked at load time on processors that have it.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-#define WIDER_VECTORS_WHERE_PRESENT [[gnu::target_clones("avx2", "default")]]
-#else
-#define WIDER_VECTORS_WHERE_PRESENT
-#endif
-WIDER_VECTORS_WHERE_PRESENT std::size_t count_control_bytes(const char* p, std::size_t n) {
-  using bytes32 = unsigned char __attribute__((vector_size(32)));
-  std::size_t total = 0;
-  std::size_t i = 0;
-  while (n - i >= 32) {
-    bytes32 counts = {};
-    // Each lane counts to at most 255 before it is added up.
-    std::size_t stop = i + std::min<std::size_t>((n - i) / 32, 255) * 32;
-    for (; i < stop; i += 32) {
-      bytes32 x;
-      std::memcpy(&x, p + i, 32);
-      counts -= reinterpret_cast<bytes32>((x & 0xE0) == 0);
-    }
-    for (int lane = 0; lane < 32; ++lane) total += counts[lane];
+// A block of records checked at once: 64 plain CR LF records are 1856 bytes, 29 vectors of 64
+// bytes (58 of 32, 116 of 16), so every line end stands at the same place in every block.
+constexpr std::size_t block_records = 64;
+constexpr std::size_t block_bytes = block_records * disk_record_bytes;
+static_assert(block_bytes % 64 == 0);
+
+// Per byte of a block, two constants that turn it into a value of at least 0x20 exactly when it
+// is what a plain record holds there: any byte from 0x20 up inside the 27 bytes of a record
+// (other control bytes and NUL are rare there and go the careful way), CR and LF exactly at the
+// line end. There x ^ flip is 0xFF for the right byte and less for any other, and the saturating
+// subtraction of 0xDF leaves 0x20 or less than 0x20; elsewhere both are 0.
+struct BlockConstants {
+  alignas(64) unsigned char flip[block_bytes];
+  alignas(64) unsigned char lower[block_bytes];
+};
+
+constexpr BlockConstants make_block_constants() {
+  BlockConstants c{};
+  for (std::size_t i = 0; i < block_bytes; ++i) {
+    std::size_t column = i % disk_record_bytes;
+    c.flip[i] = column == record_width ? 0xFF ^ '\r' : column == record_width + 1 ? 0xFF ^ '\n' : 0;
+    c.lower[i] = column >= record_width ? 0xDF : 0;
   }
-  for (; i < n; ++i) total += static_cast<unsigned char>(p[i]) < 0x20;
-  return total;
+  return c;
+}
+
+[[maybe_unused]] constexpr BlockConstants block_constants = make_block_constants();
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same three steps per vector at each width the processor may have (SSE2 is always there):
+// the byte turned as above, and the least of them kept.
+#define BLOCK_IS_PLAIN(name, target, vec, loadu, load, xor_, subs, min, set1, any_below_0x20)     \
+  target bool name(const char* p) {                                                               \
+    vec least = set1(-1);                                                                         \
+    for (std::size_t i = 0; i < block_bytes; i += sizeof(vec)) {                                  \
+      vec x = xor_(loadu(reinterpret_cast<const vec*>(p + i)),                                    \
+                   load(reinterpret_cast<const vec*>(block_constants.flip + i)));                 \
+      least = min(least, subs(x, load(reinterpret_cast<const vec*>(block_constants.lower + i)))); \
+    }                                                                                             \
+    return !(any_below_0x20);                                                                     \
+  }
+
+BLOCK_IS_PLAIN(block_is_plain_sse2, , __m128i, _mm_loadu_si128, _mm_load_si128, _mm_xor_si128, _mm_subs_epu8,
+               _mm_min_epu8, _mm_set1_epi8,
+               _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(least, _mm_set1_epi8(0x1F)), least)) != 0)
+BLOCK_IS_PLAIN(block_is_plain_avx2, __attribute__((target("avx2"))), __m256i, _mm256_loadu_si256,
+               _mm256_load_si256, _mm256_xor_si256, _mm256_subs_epu8, _mm256_min_epu8, _mm256_set1_epi8,
+               _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(least, _mm256_set1_epi8(0x1F)),
+                                                      least)) != 0)
+BLOCK_IS_PLAIN(block_is_plain_avx512, __attribute__((target("avx512f,avx512bw"))), __m512i,
+               _mm512_loadu_si512, _mm512_load_si512, _mm512_xor_si512, _mm512_subs_epu8, _mm512_min_epu8,
+               _mm512_set1_epi8, _mm512_cmplt_epu8_mask(least, _mm512_set1_epi8(0x20)) != 0)
+#undef BLOCK_IS_PLAIN
+
+using BlockCheck = bool (*)(const char*);
+BlockCheck pick_block_check() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512bw")) return block_is_plain_avx512;
+  if (__builtin_cpu_supports("avx2")) return block_is_plain_avx2;
+  return block_is_plain_sse2;
+}
+
+// True when the block at p is 64 plain CR LF records.
+bool block_is_plain(const char* p) {
+  static const BlockCheck check = pick_block_check();
+  return check(p);
+}
+#else
+bool block_is_plain(const char* p) {
+  for (std::size_t r = 0; r < block_records; ++r, p += disk_record_bytes)
+    if (p[record_width] != '\r' || p[record_width + 1] != '\n' || record_has_control(p)) return false;
+  return true;
+}
+#endif
+
+// The first record of a plain block whose prefix field holds the three bytes of `key` (the
+// prefix as a little-endian word, its fourth byte 0), or nullptr.
+const char* find_in_block(const char* p, std::uint32_t key) {
+#pragma GCC unroll 16
+  for (std::size_t r = 0; r < block_records; ++r) {
+    const char* record = p + r * disk_record_bytes;
+    // Bytes 23..26 are the prefix and the band, which the shift drops.
+    if (((load4(record + locale_width) ^ key) << 8) == 0) return record;
+  }
+  return nullptr;
 }
 
 void take_plain_record(const char* p, PrefixRecord& record) {
@@ -72,49 +141,6 @@ void take_plain_record(const char* p, PrefixRecord& record) {
 // characters, none of them NUL.
 bool is_full_prefix(std::string_view prefix) {
   return prefix.size() == prefix_width && prefix.find('\0') == std::string_view::npos;
-}
-
-constexpr std::size_t block_records = 64;
-
-struct BlockScan {
-  bool plain;       // every record up to the hit (or the whole block) is plain
-  const char* hit;  // the first record holding the prefix, or nullptr
-};
-
-// One block of records: one word per record covers bytes 21..28 (two locale bytes, the prefix,
-// the band, the line end) and shows both the prefix and the CR LF; a block whose line ends are
-// all CR LF and which holds no other byte below 0x20 is all plain.
-BlockScan scan_block(const char* p, std::string_view prefix) {
-  const char key_bytes[8] = {0, 0, prefix[0], prefix[1], prefix[2], 0, '\r', '\n'};
-  const char prefix_mask[8] = {0, 0, '\xff', '\xff', '\xff', 0, 0, 0};
-  const char crlf_mask[8] = {0, 0, 0, 0, 0, 0, '\xff', '\xff'};
-  const std::uint64_t key = load8(key_bytes);
-  const std::uint64_t prefix_bits = load8(prefix_mask);
-  const std::uint64_t crlf_bits = load8(crlf_mask);
-  constexpr std::size_t step = 8;  // records to a step, one branch for them all
-
-  std::uint64_t bad_ends = 0;
-  const char* hit = nullptr;
-  std::size_t upto = block_records;
-  for (std::size_t r = 0; r < block_records; r += step) {
-    bool any = false;
-#pragma GCC unroll 8
-    for (std::size_t j = 0; j < step; ++j) {
-      std::uint64_t t = load8(p + (r + j) * disk_record_bytes + record_width - 6) ^ key;
-      bad_ends |= t & crlf_bits;
-      any |= (t & prefix_bits) == 0;
-    }
-    if (bad_ends != 0) return {false, nullptr};  // a line end out of place: stop looking here
-    if (any) {
-      for (std::size_t j = 0; hit == nullptr; ++j)
-        if (((load8(p + (r + j) * disk_record_bytes + record_width - 6) ^ key) & prefix_bits) == 0)
-          hit = p + (r + j) * disk_record_bytes;
-      upto = r + step;
-      break;
-    }
-  }
-  bool plain = bad_ends == 0 && count_control_bytes(p, upto * disk_record_bytes) == 2 * upto;
-  return {plain, plain ? hit : nullptr};
 }
 
 }  // namespace
@@ -138,10 +164,11 @@ bool scan_plain_records(DosTextIn& in, std::string_view prefix, PrefixRecord& re
   // Whole blocks first, while they are plain; the records of the last part block go one by one.
   // Blocks are not tried where the next record is no plain CR LF one (a file with bare LF ends).
   if (full && plain_length(p, left()) == disk_record_bytes) {
-    while (left() >= block_records * disk_record_bytes) {
-      BlockScan scan = scan_block(p, prefix);
-      if (!scan.plain) break;
-      if (scan.hit != nullptr) return found_at(scan.hit, disk_record_bytes);
+    const char key_bytes[4] = {prefix[0], prefix[1], prefix[2], 0};
+    const std::uint32_t key = load4(key_bytes);
+    while (left() >= block_bytes) {
+      if (!block_is_plain(p)) break;
+      if (const char* hit = find_in_block(p, key)) return found_at(hit, disk_record_bytes);
       last = p + (block_records - 1) * disk_record_bytes;
       p += block_records * disk_record_bytes;
     }

@@ -47,8 +47,9 @@ bool write_record(DosTextOut& out, const PrefixRecord& record) {
   return out.write(text);
 }
 
-bool find_prefix(std::string_view prefix, std::string_view file_name, PrefixRecord& current_record) {
-  std::optional<std::filesystem::path> path = locate_file(file_name);
+bool find_prefix(std::string_view prefix, std::string_view file_name, PrefixRecord& current_record,
+                 const std::filesystem::path& config_directory) {
+  std::optional<std::filesystem::path> path = locate_data_file(file_name, config_directory);
   if (!path) return false;
   std::optional<DosTextIn> in = DosTextIn::open(*path);
   if (!in) return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <string_view>
 
 #include "common/dos_text.h"
@@ -26,11 +27,13 @@ bool read_record(DosTextIn& in, PrefixRecord& record);
 // The locality and prefix up to their NULs, the band's first byte, a line end. False when it failed.
 bool write_record(DosTextOut& out, const PrefixRecord& record);
 
-// Searches one database, named as configured (looked up with locate_file; empty: none), for a
-// prefix compared as a whole string; the first equal record wins and is left in current_record.
+// Searches one database, named as configured (looked up with locate_data_file, beside the
+// configuration in `config_directory` when it is not found otherwise; empty: none), for a prefix
+// compared as a whole string; the first equal record wins and is left in current_record.
 // Not found when the file cannot be located or opened (current_record then untouched) or holds no
 // such record. Each search reads its file once from the start, starting from a blank record, so
 // nothing of an earlier search in another file can make a record match.
-bool find_prefix(std::string_view prefix, std::string_view file_name, PrefixRecord& current_record);
+bool find_prefix(std::string_view prefix, std::string_view file_name, PrefixRecord& current_record,
+                 const std::filesystem::path& config_directory = {});
 
 }  // namespace common

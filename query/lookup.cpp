@@ -13,7 +13,7 @@ std::vector<AreaResult> look_up(const tariff::Configuration& config, std::string
   std::vector<AreaResult> results;
   for (const std::size_t i : tariff::search_order) {
     common::PrefixRecord record{};
-    if (!common::find_prefix(prefix, config.database_names[i], record)) continue;
+    if (!common::find_prefix(prefix, config.database_names[i], record, config.directory)) continue;
     AreaResult r;
     r.area_code = std::to_string(tariff::area_codes[i]);
     // A control byte in the band field is a line end or a NUL, never a band; tarivon shows none.

@@ -17,10 +17,10 @@ namespace {
 constexpr std::string_view usage_text = "Usage: tvquery [--json] PREFIX [MINUTES]\n";
 
 constexpr std::string_view help_text =
-    "Looks PREFIX up in the prefix databases of 708, 312 and 815 named in TARIVON.CFG (found in\n"
-    "the current directory, then in each directory of PATH) and shows, for every area code that\n"
-    "holds it, its band, its locality and the cost of a 1-, 15-, 30-, 45- and 60-minute call,\n"
-    "and of a MINUTES-minute call when given, in the rate periods $$$, $$ and $.\n"
+    "Looks PREFIX up in the prefix databases of 708, 312 and 815 named in TARIVON.CFG and shows,\n"
+    "for every area code that holds it, its band, its locality and the cost of a 1-, 15-, 30-,\n"
+    "45- and 60-minute call, and of a MINUTES-minute call when given, in the rate periods $$$, $$\n"
+    "and $.\n"
     "\n"
     "  PREFIX     three digits, 200 or more\n"
     "  MINUTES    a whole number from 1 to 6039\n"
@@ -29,7 +29,13 @@ constexpr std::string_view help_text =
     "  --version  the version\n"
     "\n"
     "Exit codes: 0 found, 1 not found, 2 a usage error, 3 no TARIVON.CFG or the output could\n"
-    "not be written.\n";
+    "not be written.\n"
+    "\n"
+    "TARIVON.CFG is the first found of these, in this order (the name in any case):\n";
+
+constexpr std::string_view databases_text =
+    "A database the configuration names is looked for as given, then in each directory of PATH,\n"
+    "then beside TARIVON.CFG.\n";
 
 bool all_digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -111,16 +117,21 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
   }
   if (q->help || q->version) {
     if (q->help)
-      out << usage_text << help_text;
+      out << usage_text << help_text
+          << tariff::describe_configuration_places(tariff::ConfigSearch::from_environment(), "  ")
+          << databases_text;
     else
       out << "tvquery " TARIVON_VERSION "\n";
     out.flush();
     return out ? exit_found : exit_no_configuration;
   }
 
-  std::optional<common::DosTextIn> file = tariff::open_configuration();
+  const tariff::ConfigSearch search = tariff::ConfigSearch::from_environment();
+  std::optional<tariff::ConfigurationFile> file = tariff::open_configuration(search);
   if (!file) {
-    err << "Could not find TARIVON.CFG configuration file!\n";
+    err << "Could not find TARIVON.CFG configuration file!\n"
+        << "Looked in:\n"
+        << tariff::describe_configuration_places(search, "  ");
     return exit_no_configuration;
   }
   tariff::Configuration config = tariff::read_configuration(std::move(*file));

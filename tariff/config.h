@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,10 +33,52 @@ struct Configuration {
   std::array<std::string, area_count> database_names;  // in area_codes order; empty: no database
   RateTable rates;
   std::vector<int> infinite_rate_lines;  // rate lines whose number is beyond the range of a float
+  // Where the file was found: a database name found nowhere else is looked for beside it.
+  std::filesystem::path directory;
 };
 
-// Finds TARIVON.CFG with locate_file and opens it; nothing when it cannot be found or opened.
-std::optional<common::DosTextIn> open_configuration();
+// Where TARIVON.CFG is looked for, in this order: the current directory and each directory of
+// PATH (locate_file), then the file $TARIVON_CFG names, $XDG_CONFIG_HOME/tarivon/ (when that is
+// unset, empty or relative: ~/.config/tarivon/), the system directory /etc/tarivon/ and the
+// installed data directory beside the program. In each directory the name matches in any case.
+// from_environment() reads the real ones; tests set their own.
+struct ConfigSearch {
+  std::optional<std::string> path;             // PATH
+  std::optional<std::string> tarivon_cfg;      // TARIVON_CFG
+  std::optional<std::string> xdg_config_home;  // XDG_CONFIG_HOME
+  std::optional<std::string> home;             // HOME
+  std::filesystem::path system_directory = "/etc/tarivon";
+  std::optional<std::filesystem::path> installed_directory;
+
+  static ConfigSearch from_environment();
+};
+
+// One place of the search, for help texts and messages: what it is, and the path it stands for
+// now ("not set" when it stands for none; empty where `what` says it all).
+struct ConfigPlace {
+  std::string what;
+  std::string now;
+};
+
+// The places in the order they are tried.
+std::vector<ConfigPlace> configuration_places(const ConfigSearch& search);
+
+// The places as lines of text, each behind `indent`: what it is, then ": " and the path it
+// stands for now where that is not said already.
+std::string describe_configuration_places(const ConfigSearch& search, std::string_view indent);
+
+// The first TARIVON.CFG of the places, or nothing.
+std::optional<std::filesystem::path> locate_configuration(const ConfigSearch& search);
+
+// The configuration file, open, and where it was found.
+struct ConfigurationFile {
+  common::DosTextIn in;
+  std::filesystem::path path;
+};
+
+// Finds TARIVON.CFG and opens it; nothing when it cannot be found or the file found cannot be
+// opened.
+std::optional<ConfigurationFile> open_configuration(const ConfigSearch& search = ConfigSearch::from_environment());
 
 // Reads the next line (at most 79 characters, the line end kept when it was reached) into `line`
 // and gives the position of its first '=', or nothing when it has none. At the end of the data
@@ -50,8 +93,10 @@ std::optional<float> parse_rate(std::string_view value);
 // Reads the 27 lines into a fresh configuration and closes the file. Lines missing at the end of
 // a short file count as lines without '='.
 Configuration read_configuration(common::DosTextIn file);
+Configuration read_configuration(ConfigurationFile file);  // and keeps its directory
 
-// Empties each name (312, 708, 815 in turn) that cannot be located and opened.
+// Empties each name (312, 708, 815 in turn) that cannot be located (locate_data_file, beside the
+// configuration as the last place) and opened.
 void check_databases(Configuration& config);
 
 }  // namespace tariff

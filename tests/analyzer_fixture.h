@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -135,6 +136,10 @@ class TarivonTest : public ::testing::Test {
     std::filesystem::create_directory(dir_ / "empty");
     std::filesystem::current_path(dir_);
     setenv("PATH", (dir_ / "empty").c_str(), 1);
+    // No configuration of the user's may answer for a missing one.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) previous_xdg_ = xdg;
+    setenv("XDG_CONFIG_HOME", (dir_ / "empty").c_str(), 1);
+    unsetenv("TARIVON_CFG");
     write("AC708.TVF", db708());
     write("AC312.TVF", db312());
     write("AC815.TVF", db815());
@@ -142,6 +147,10 @@ class TarivonTest : public ::testing::Test {
   }
   void TearDown() override {
     setenv("PATH", previous_path_.c_str(), 1);
+    if (previous_xdg_)
+      setenv("XDG_CONFIG_HOME", previous_xdg_->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
     std::error_code ec;
     std::filesystem::current_path(previous_dir_, ec);
     std::filesystem::remove_all(dir_, ec);
@@ -179,6 +188,7 @@ class TarivonTest : public ::testing::Test {
  private:
   std::filesystem::path previous_dir_;
   std::string previous_path_;
+  std::optional<std::string> previous_xdg_;
   std::unique_ptr<analyzer::Tarivon> state_;
 };
 

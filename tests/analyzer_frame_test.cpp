@@ -101,6 +101,21 @@ TEST_F(TarivonTest, ConfigurationInAPathDirectoryIsUsed) {
   EXPECT_EQ(test::row_text(p.at_marker(), 7, 35, 12), "┤ A.C. 312 ├");
 }
 
+// Started elsewhere, tarivon takes the configuration $TARIVON_CFG names and finds the databases
+// beside it, in the search of every prefix as at start-up.
+TEST_F(TarivonTest, ConfigurationNamedByTarivonCfgWithItsDatabasesBesideIt) {
+  std::filesystem::create_directory("conf");
+  for (const char* f : {"TARIVON.CFG", "AC312.TVF", "AC708.TVF", "AC815.TVF"})
+    std::filesystem::rename(f, std::filesystem::path("conf") / f);
+  std::filesystem::current_path("empty");
+  setenv("TARIVON_CFG", (dir_ / "conf" / "TARIVON.CFG").c_str(), 1);
+  p.skip_start().enter_prefix("344").key(marker);
+  const int code = run();
+  unsetenv("TARIVON_CFG");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(test::row_text(p.at_marker(), 7, 35, 12), "┤ A.C. 312 ├");
+}
+
 TEST_F(TarivonTest, ResultWindowWithoutMemoryEndsTheRunWhereItStands) {
   // At the prompt the kit holds the screen copy, the hot key and the prefix window; the result
   // window's record and frames still fit, the window itself not.

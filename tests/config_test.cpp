@@ -7,8 +7,12 @@
 
 #include <cmath>
 #include <limits>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "common/prefix_db.h"
 
 #include "tests/common_fixture.h"
 
@@ -29,6 +33,18 @@ std::vector<std::string> numbered_lines() {
 std::string join(const std::vector<std::string>& lines) {
   std::string s;
   for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+// The search from the environment's PATH with every other place inside `root`, where nothing is
+// unless a test puts it there: a real ~/.config/tarivon or /etc/tarivon cannot take part.
+tariff::ConfigSearch isolated_search(const std::filesystem::path& root) {
+  tariff::ConfigSearch s = tariff::ConfigSearch::from_environment();
+  s.tarivon_cfg.reset();
+  s.xdg_config_home = (root / "xdg").string();
+  s.home = (root / "home").string();
+  s.system_directory = root / "etc-tarivon";
+  s.installed_directory = root / "share-tarivon";
   return s;
 }
 
@@ -172,14 +188,138 @@ TEST(ReadConfiguration, RateThatIsNoNumberStaysZeroAndOneTooLargeIsInfinite) {
 TEST(OpenConfiguration, FindsTheFileHereThenInPath) {
   ScratchDir dir;
   setenv("PATH", (dir.path() / "etc").c_str(), 1);
-  EXPECT_FALSE(tariff::open_configuration());
+  EXPECT_FALSE(tariff::open_configuration(isolated_search(dir.path())));
   std::filesystem::create_directory("TARIVON.CFG");  // a directory of that name is no configuration
-  EXPECT_FALSE(tariff::open_configuration());
+  EXPECT_FALSE(tariff::open_configuration(isolated_search(dir.path())));
   ScratchDir::write("etc/tarivon.cfg", join(numbered_lines()));
-  auto in = tariff::open_configuration();
+  auto in = tariff::open_configuration(isolated_search(dir.path()));
   ASSERT_TRUE(in);
   EXPECT_EQ(tariff::read_configuration(std::move(*in)).database_names[2], "DB815");
   EXPECT_EQ(tariff::config_missing_message, "\nCould not find TARIVON.CFG configuration file!\n");
+}
+
+// The places after the current directory and PATH, each tried only when every earlier one holds
+// no configuration. Place names: here, path, env (the file $TARIVON_CFG names), xdg, home
+// (~/.config/tarivon), etc, installed.
+struct PlaceCase {
+  const char* name;
+  std::vector<std::string> holding;           // the places that hold a configuration
+  std::function<void(tariff::ConfigSearch&)> adjust;
+  const char* found;                          // the place whose file is used; nullptr: none
+};
+
+class LocateConfigurationTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(LocateConfigurationTest, TriesThePlacesInOrder) {
+  ScratchDir dir;
+  const std::filesystem::path root = dir.path() / "root";
+  const std::map<std::string, std::filesystem::path> file = {
+      {"here", dir.path() / "TARIVON.CFG"},
+      {"path", root / "bin" / "TARIVON.CFG"},
+      {"env", root / "elsewhere" / "my.cfg"},
+      {"xdg", root / "xdg" / "tarivon" / "TARIVON.CFG"},
+      {"home", root / "home" / ".config" / "tarivon" / "TARIVON.CFG"},
+      {"etc", root / "etc-tarivon" / "TARIVON.CFG"},
+      {"installed", root / "share-tarivon" / "tarivon.cfg"},  // the name in any case
+  };
+  for (const std::string& place : GetParam().holding) ScratchDir::write(file.at(place), place);
+  tariff::ConfigSearch search = isolated_search(root);
+  search.path = (root / "bin").string();
+  search.tarivon_cfg = file.at("env").string();
+  if (GetParam().adjust) GetParam().adjust(search);
+
+  std::optional<std::filesystem::path> found = tariff::locate_configuration(search);
+  if (GetParam().found == nullptr) {
+    EXPECT_FALSE(found) << *found;
+  } else {
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(std::filesystem::equivalent(*found, file.at(GetParam().found))) << *found;
+  }
+}
+
+const std::vector<std::string> everywhere = {"here", "path", "env", "xdg", "home", "etc", "installed"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, LocateConfigurationTest,
+    ::testing::Values(
+        PlaceCase{"CurrentDirectoryFirst", everywhere, nullptr, "here"},
+        PlaceCase{"ThenPath", {"path", "env", "xdg", "etc"}, nullptr, "path"},
+        PlaceCase{"ThenTheFileTarivonCfgNames", {"env", "xdg", "home", "etc", "installed"}, nullptr, "env"},
+        PlaceCase{"ThenXdgConfigHome", {"xdg", "home", "etc", "installed"}, nullptr, "xdg"},
+        PlaceCase{"MissingTarivonCfgFileIsPassedOver", {"xdg", "etc"},
+                  [](tariff::ConfigSearch& s) { *s.tarivon_cfg += ".absent"; }, "xdg"},
+        PlaceCase{"XdgSetHidesHomeConfig", {"home", "etc"}, nullptr, "etc"},
+        PlaceCase{"HomeConfigWithoutXdg", {"home", "etc"},
+                  [](tariff::ConfigSearch& s) { s.xdg_config_home.reset(); }, "home"},
+        PlaceCase{"RelativeXdgCountsAsUnset", {"home"},
+                  [](tariff::ConfigSearch& s) { s.xdg_config_home = "relative/dir"; }, "home"},
+        PlaceCase{"EmptyXdgCountsAsUnset", {"home"}, [](tariff::ConfigSearch& s) { s.xdg_config_home = ""; },
+                  "home"},
+        PlaceCase{"ThenTheSystemDirectory", {"etc", "installed"}, nullptr, "etc"},
+        PlaceCase{"ThenTheInstalledDataInAnyCase", {"installed"}, nullptr, "installed"},
+        PlaceCase{"NoInstalledDirectoryKnown", {"installed"},
+                  [](tariff::ConfigSearch& s) { s.installed_directory.reset(); }, nullptr},
+        PlaceCase{"NowhereWithoutHome", {"home"},
+                  [](tariff::ConfigSearch& s) {
+                    s.xdg_config_home.reset();
+                    s.home.reset();
+                  },
+                  nullptr},
+        PlaceCase{"Nowhere", {}, nullptr, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConfigurationPlaces, ListsThePlacesInTheOrderTried) {
+  tariff::ConfigSearch s;
+  s.tarivon_cfg = "/srv/t.cfg";
+  s.home = "/home/ann";
+  s.installed_directory = "/opt/tv/share/tarivon";
+  EXPECT_EQ(tariff::describe_configuration_places(s, "  "),
+            "  the current directory\n"
+            "  each directory of PATH\n"
+            "  the file $TARIVON_CFG names: /srv/t.cfg\n"
+            "  $XDG_CONFIG_HOME/tarivon/, else ~/.config/tarivon/: /home/ann/.config/tarivon/\n"
+            "  /etc/tarivon/\n"
+            "  the installed data directory: /opt/tv/share/tarivon/\n");
+  s = tariff::ConfigSearch{};
+  const std::vector<tariff::ConfigPlace> places = tariff::configuration_places(s);
+  ASSERT_EQ(places.size(), 6u);
+  EXPECT_EQ(places[2].now, "not set");
+  EXPECT_EQ(places[3].now, "not set");
+  EXPECT_EQ(places[5].now, "not known");
+}
+
+// A database the current directory and PATH do not hold is looked for beside the configuration
+// that names it, relative names relative to it; one in the current directory still comes first.
+TEST(CheckDatabases, FindsDatabasesBesideTheConfiguration) {
+  ScratchDir dir;
+  setenv("PATH", (dir.path() / "empty").c_str(), 1);
+  ScratchDir::write("conf/TARIVON.CFG", join(numbered_lines()));
+  ScratchDir::write("conf/Ac312.tvf", "ALPHA                  201B\r\n");
+  ScratchDir::write("conf/sub/b.tvf", "BETA                   202C\r\n");
+  ScratchDir::write("conf/HERE.TVF", "BESIDE                 203D\r\n");
+  ScratchDir::write("HERE.TVF", "CURRENT                203D\r\n");
+  tariff::ConfigSearch search = isolated_search(dir.path());
+  search.tarivon_cfg = (dir.path() / "conf" / "TARIVON.CFG").string();
+  std::filesystem::current_path("conf/sub");  // the search must not depend on where it runs
+  std::optional<tariff::ConfigurationFile> file = tariff::open_configuration(search);
+  std::filesystem::current_path(dir.path());
+  ASSERT_TRUE(file);
+  Configuration c = tariff::read_configuration(std::move(*file));
+  EXPECT_EQ(c.directory, dir.path() / "conf");
+
+  c.database_names = {"AC312.TVF", "sub/b.tvf", "HERE.TVF"};
+  tariff::check_databases(c);
+  EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"AC312.TVF", "sub/b.tvf", "HERE.TVF"}));
+  common::PrefixRecord r;
+  ASSERT_TRUE(common::find_prefix("201", c.database_names[0], r, c.directory));
+  ASSERT_TRUE(common::find_prefix("202", c.database_names[1], r, c.directory));
+  ASSERT_TRUE(common::find_prefix("203", c.database_names[2], r, c.directory));
+  EXPECT_EQ(std::string(r.locale.data()).substr(0, 7), "CURRENT");
+  EXPECT_FALSE(common::find_prefix("201", c.database_names[0], r));  // not beside anything
+
+  c.database_names = {"absent.tvf", (dir.path() / "nowhere" / "b.tvf").string(), "b.tvf"};
+  tariff::check_databases(c);
+  EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"", "", ""}));
 }
 
 TEST(CheckDatabases, EmptiesEachNameThatCannotBeOpened) {

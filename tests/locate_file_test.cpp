@@ -82,6 +82,25 @@ TEST(LocateFile, EmptyPathAndEmptyEntriesFindNothingByAccident) {
   EXPECT_FALSE(locate_file("sub/a.cfg", nullptr));
 }
 
+// A name that is nowhere, or only in another case in the last PATH directory, is looked up on
+// every search of a database: each directory is listed once per run, and what is found stays the
+// same from search to search.
+TEST(LocateFile, ListsEachDirectoryOncePerRun) {
+  ScratchDir dir;
+  for (const char* f : {"one/a.tvf", "one/b.tvf", "two/c.tvf", "three/Ac312.Tvf"}) ScratchDir::write(f, "x");
+  std::string path;
+  for (const char* d : {"one", "missing", "two", "three"}) path += (dir.path() / d).string() + ":";
+  const std::size_t before = common::directories_listed();
+  for (int search = 0; search < 5; ++search) {
+    EXPECT_EQ(found(dir, "absent.tvf", path), "-");
+    EXPECT_EQ(found(dir, "AC312.TVF", path), "three/Ac312.Tvf");
+  }
+  EXPECT_EQ(common::directories_listed() - before, 4u);  // here, one, two, three
+  // A file of the exact name is seen at once, also in a directory listed before.
+  ScratchDir::write("two/absent.tvf", "x");
+  EXPECT_EQ(found(dir, "absent.tvf", path), "two/absent.tvf");
+}
+
 TEST(LocateFile, ReadsPathFromTheEnvironment) {
   ScratchDir dir;
   ScratchDir::write("lib/b.cfg", "x");

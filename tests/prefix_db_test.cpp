@@ -244,6 +244,43 @@ TEST(FindPrefix, AgreesWithRecordByRecordReadingOnDamagedFiles) {
   }
 }
 
+// One damaged byte inside a run of plain records, at each place of a record where it changes how
+// the search must take the block around it: the search agrees with the careful reader for the
+// records before, at and after it and for the last one.
+TEST(FindPrefix, AgreesWithRecordByRecordReadingAroundOneDamagedRecord) {
+  struct Damage {
+    std::size_t column;  // in the record
+    char byte;
+  };
+  const Damage damages[] = {
+      {5, '\t'},  {5, '\0'},  {5, '\r'}, {5, '\n'},  {24, '\r'}, {24, '\x1a'},
+      {26, '\n'}, {27, '\n'}, {27, 'x'}, {28, '\r'}, {28, 'x'},  {27, '\x0b'},
+  };
+  ScratchDir dir;
+  std::string plain;
+  for (int i = 0; i < 300; ++i)
+    plain += disk_record("TOWN" + std::to_string(i), std::to_string(300 + i), 'C');
+  for (const Damage& d : damages) {
+    for (std::size_t record : {0u, 63u, 64u, 150u}) {
+      std::string bytes = plain;
+      bytes[record * 29 + d.column] = d.byte;
+      ScratchDir::write("db.tvf", bytes);
+      for (std::size_t probe : {record == 0 ? 0 : record - 1, record, record + 1, std::size_t{299}}) {
+        std::string prefix = std::to_string(300 + probe);
+        std::optional<std::string> expected = reference_search(prefix, "db.tvf");
+        PrefixRecord r;
+        bool found = common::find_prefix(prefix, "db.tvf", r);
+        SCOPED_TRACE("column " + std::to_string(d.column) + " byte " + std::to_string(d.byte) + " record " +
+                     std::to_string(record) + " prefix " + prefix);
+        ASSERT_EQ(found, expected.has_value());
+        if (found) {
+          ASSERT_EQ(str(r.locale.data()) + r.band.data(), *expected);
+        }
+      }
+    }
+  }
+}
+
 TEST(DosTextIn, RefusesDirectoriesAndFifos) {
   ScratchDir dir;
   std::filesystem::create_directory("d");

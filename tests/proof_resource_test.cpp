@@ -116,6 +116,9 @@ int tarivon_in(const fs::path& cwd, const std::string& path, bool as_nobody) {
       [&] {
         if (chdir(cwd.c_str()) != 0) return 125;
         setenv("PATH", path.c_str(), 1);
+        // Only the current directory and PATH: no configuration of the user's may answer.
+        unsetenv("TARIVON_CFG");
+        setenv("XDG_CONFIG_HOME", (cwd / "no-config-home").c_str(), 1);
         test::ScriptedPlatform platform;
         platform.at_next_wait().key(' ').at_next_wait().key(' ').at_next_wait().key(kit::keys::esc);
         const std::string_view args[] = {"tarivon"};
@@ -150,6 +153,7 @@ TEST(ResourceTest, ConfigurationDirectoryIsPassedOverForOneInPath) {
 struct PathCase {
   const char* name;
   std::function<std::string(const TempDir& dirs, int i)> entry;  // the i-th entry of 10,000
+  std::size_t directories;  // how many directories the entries name that exist
 };
 
 TEST(ResourceTest, PathOfTenThousandEntriesIsSearchedInOrderWithoutHanging) {
@@ -161,18 +165,20 @@ TEST(ResourceTest, PathOfTenThousandEntriesIsSearchedInOrderWithoutHanging) {
   dirs.write("a_file", "");
   const std::vector<PathCase> cases = {
       {"missing directories",
-       [](const TempDir& d, int i) { return (d / ("missing" + std::to_string(i))).string(); }},
-      {"one directory of 20 files, 10,000 times",
-       [](const TempDir& d, int) { return (d / "full").string(); }},
+       [](const TempDir& d, int i) { return (d / ("missing" + std::to_string(i))).string(); }, 0},
+      {"one directory of 20 files, 10,000 times", [](const TempDir& d, int) { return (d / "full").string(); },
+       1},
       {"empty entries and files",
-       [](const TempDir& d, int i) { return i % 2 ? std::string() : (d / "a_file").string(); }},
-      {"long names", [](const TempDir&, int i) { return "/" + std::string(200, 'x') + std::to_string(i); }},
+       [](const TempDir& d, int i) { return i % 2 ? std::string() : (d / "a_file").string(); }, 0},
+      {"long names", [](const TempDir&, int i) { return "/" + std::string(200, 'x') + std::to_string(i); },
+       0},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path;
     for (int i = 0; i < 10000; ++i) path += c.entry(dirs, i) + ":";
     const auto start = Clock::now();
+    const std::size_t listed = common::directories_listed();
     EXPECT_FALSE(common::locate_file("TARIVON.CFG", path.c_str()));
     const std::string with_last = path + (dirs / "last").string();
     const std::optional<fs::path> found = common::locate_file("tarivon.cfg", with_last.c_str());
@@ -181,6 +187,8 @@ TEST(ResourceTest, PathOfTenThousandEntriesIsSearchedInOrderWithoutHanging) {
     EXPECT_LT(Clock::now() - start, 60s);
     ASSERT_TRUE(found);
     EXPECT_EQ(*found, dirs / "last" / "TARIVON.CFG");
+    // Each directory at most once for both lookups, the working directory and "last" among them.
+    EXPECT_LE(common::directories_listed() - listed, c.directories + 2);
   }
   // tarivon itself finds its configuration behind the 10,000 entries and runs.
   std::string path;

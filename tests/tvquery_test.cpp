@@ -8,8 +8,11 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/tools_fixture.h"
@@ -205,28 +208,85 @@ TEST_F(Tvquery, HelpAndVersionGoToStandardOutput) {
   }
 }
 
+// Sets environment variables for one scope (nullptr unsets one) and puts them back after it.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> vars) {
+    for (const auto& [name, value] : vars) {
+      const char* old = getenv(name);
+      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+      if (value)
+        setenv(name, value, 1);
+      else
+        unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        setenv(name, value->c_str(), 1);
+      else
+        unsetenv(name);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
 TEST_F(Tvquery, FindsTheConfigurationAlongPathAndSkipsMissingDatabases) {
   fs::create_directory("etc");
   fs::rename("TARIVON.CFG", "etc/TARIVON.CFG");
   fs::remove("A708.TVF");
-  const char* old_path = getenv("PATH");
-  const std::string saved = old_path ? old_path : "";
-  setenv("PATH", (dir.path() / "nothing").c_str(), 1);
-  const Outcome missing = tvquery({"344"});
-  setenv("PATH", ("/nonexistent:" + (dir.path() / "etc").string()).c_str(), 1);
-  const Outcome r = tvquery({"500"});
-  setenv("PATH", saved.c_str(), 1);
+  const std::string xdg = (dir.path() / "xdg").string();  // no real ~/.config/tarivon may answer
+  Outcome missing, r;
+  {
+    ScopedEnv env({{"PATH", (dir.path() / "nothing").c_str()}, {"TARIVON_CFG", nullptr},
+                   {"XDG_CONFIG_HOME", xdg.c_str()}});
+    missing = tvquery({"344"});
+  }
+  {
+    ScopedEnv env({{"PATH", ("/nonexistent:" + (dir.path() / "etc").string()).c_str()}});
+    r = tvquery({"500"});
+  }
 
   EXPECT_EQ(missing.code, query::exit_no_configuration);
   EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, "Could not find TARIVON.CFG configuration file!\n");
+  // The message names the places looked in.
+  EXPECT_TRUE(missing.err.starts_with("Could not find TARIVON.CFG configuration file!\nLooked in:\n"))
+      << missing.err;
+  for (const std::string& place : std::vector<std::string>{"current directory", "PATH", "$TARIVON_CFG", xdg + "/tarivon/", "/etc/tarivon/",
+                                  "installed data directory"})
+    EXPECT_NE(missing.err.find(place), std::string::npos) << place;
   EXPECT_EQ(r.code, query::exit_found);
   EXPECT_EQ(r.out.find("A.C. 708"), std::string::npos);
   EXPECT_TRUE(r.out.starts_with("A.C. 312"));
 }
 
+// From any directory: the configuration $TARIVON_CFG names, its databases beside it.
+TEST_F(Tvquery, FindsTheFileTarivonCfgNamesAndTheDatabasesBesideIt) {
+  fs::create_directories("conf/away");
+  for (const char* f : {"TARIVON.CFG", "A312.TVF", "A708.TVF", "A815.TVF"}) fs::rename(f, fs::path("conf") / f);
+  fs::current_path("conf/away");
+  const std::string cfg = (dir.path() / "conf" / "TARIVON.CFG").string();
+  ScopedEnv env({{"PATH", (dir.path() / "nothing").c_str()}, {"TARIVON_CFG", cfg.c_str()}});
+  const Outcome r = tvquery({"500"});
+  EXPECT_EQ(r.code, query::exit_found) << r.err;
+  EXPECT_NE(r.out.find("A.C. 708"), std::string::npos);
+  EXPECT_NE(r.out.find("A.C. 312"), std::string::npos);
+  EXPECT_NE(r.out.find("A.C. 815"), std::string::npos);
+
+  // --help lists the places, this one with the file it names now.
+  const Outcome help = tvquery({"--help"});
+  EXPECT_NE(help.out.find("the file $TARIVON_CFG names: " + cfg + "\n"), std::string::npos) << help.out;
+}
+
 Outcome run_program(const std::string& args) {
-  const std::string command = std::string(TVQUERY_PATH) + " " + args + " 2>err.txt";
+  // Only the working directory holds a configuration: none of the user's may answer.
+  const std::string command =
+      "TARIVON_CFG= XDG_CONFIG_HOME=/nonexistent " + std::string(TVQUERY_PATH) + " " + args + " 2>err.txt";
   FILE* p = popen(command.c_str(), "r");
   std::string out;
   char buf[4096];

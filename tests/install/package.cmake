@@ -53,9 +53,9 @@ foreach(file usr/bin/tarivon usr/share/tarivon/TARIVON.CFG usr/share/man/man5/ta
   endif()
 endforeach()
 
-# tvquery as a user would run it: no TARIVON_CFG, a home without a configuration, the data
-# only in the package.
-set(run_dir "${root}/usr/share/tarivon")
+# tvquery as a user would run it, from a directory of no importance: no TARIVON_CFG, a home
+# without a configuration, the data only in the package, found beside the unpacked program.
+set(run_dir "${SCRATCH}/elsewhere")
 run(${CMAKE_COMMAND} -E env --unset=TARIVON_CFG "HOME=${SCRATCH}/home"
     "XDG_CONFIG_HOME=${SCRATCH}/home/.config" "PATH=/usr/bin:/bin"
     "${root}/usr/bin/tvquery" --json 214 DIR "${run_dir}" OUT json)
