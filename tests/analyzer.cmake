@@ -10,11 +10,9 @@ target_link_libraries(analyzer_test PRIVATE analyzer scripted_platform GTest::gt
 target_compile_definitions(analyzer_test PRIVATE TARIVON_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden")
 gtest_discover_tests(analyzer_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
 
-if(TARGET pty_harness AND TARGET tarivon)
-  add_executable(tarivon_e2e_test e2e/tarivon_e2e_test.cpp)
-  target_link_libraries(tarivon_e2e_test PRIVATE pty_harness GTest::gtest_main)
-  target_compile_definitions(tarivon_e2e_test PRIVATE
-    TARIVON_PATH="$<TARGET_FILE:tarivon>" TARIVON_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
-  add_dependencies(tarivon_e2e_test tarivon)
-  gtest_discover_tests(tarivon_e2e_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
-endif()
+add_executable(tarivon_e2e_test e2e/tarivon_e2e_test.cpp)
+target_link_libraries(tarivon_e2e_test PRIVATE pty_harness GTest::gtest_main)
+target_compile_definitions(tarivon_e2e_test PRIVATE
+  TARIVON_PATH="$<TARGET_FILE:tarivon>" TARIVON_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
+add_dependencies(tarivon_e2e_test tarivon)
+gtest_discover_tests(tarivon_e2e_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)

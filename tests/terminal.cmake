@@ -1,6 +1,4 @@
 # The terminal platform's tests: key decoding, colours and tones, and end-to-end runs in a pseudo-terminal.
-add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/e2e ${CMAKE_CURRENT_BINARY_DIR}/e2e)
-
 add_executable(terminal_keys_test terminal_keys_test.cpp)
 target_link_libraries(terminal_keys_test PRIVATE terminal_platform GTest::gtest_main)
 gtest_discover_tests(terminal_keys_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)

@@ -15,14 +15,12 @@ add_executable(tvband_test tvband_test.cpp)
 target_link_libraries(tvband_test PRIVATE bandedit scripted_console GTest::gtest_main)
 gtest_discover_tests(tvband_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
 
-if(TARGET pty_harness)
-  add_executable(tools_e2e_test e2e/tools_e2e_test.cpp)
-  target_link_libraries(tools_e2e_test PRIVATE pty_harness GTest::gtest_main)
-  target_compile_definitions(tools_e2e_test PRIVATE
-    TVENTRY_PATH="$<TARGET_FILE:tventry>" TVBAND_PATH="$<TARGET_FILE:tvband>")
-  add_dependencies(tools_e2e_test tventry tvband)
-  gtest_discover_tests(tools_e2e_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
-endif()
+add_executable(tools_e2e_test e2e/tools_e2e_test.cpp)
+target_link_libraries(tools_e2e_test PRIVATE pty_harness GTest::gtest_main)
+target_compile_definitions(tools_e2e_test PRIVATE
+  TVENTRY_PATH="$<TARGET_FILE:tventry>" TVBAND_PATH="$<TARGET_FILE:tvband>")
+add_dependencies(tools_e2e_test tventry tvband)
+gtest_discover_tests(tools_e2e_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
 
 # tvband's destination under an ordinary user's permissions and on a full file system: the built program.
 add_executable(tvband_destination_test tvband_destination_test.cpp)
