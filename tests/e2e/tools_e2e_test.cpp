@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/e2e/pty_session.h"
-#include "tests/tools_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 using e2e::ExitStatus;
 using e2e::milliseconds;
 using e2e::PtySession;
-using test_support::disk_record;
-using test_support::read_file;
-using test_support::write_file;
+using test::disk_record;
+using test::read_file;
+using test::write_file;
 
 constexpr milliseconds patience{5000};
 
@@ -58,7 +58,7 @@ class ToolsInPty : public ::testing::Test {
     EXPECT_TRUE(t.c_iflag & ICRNL);
     return st.value_or(ExitStatus{});
   }
-  test_support::TempWorkDir dir;
+  test::WorkDir dir;
 };
 
 constexpr ExitStatus exit_code(int code) {
