@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/common_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
 using analyzer::Configuration;
-using common_test::ScratchDir;
+using test::WorkDir;
+using test::write_file;
 
 // 27 lines; rate line n carries the value n + 0.5, so every rate shows where it landed.
 std::vector<std::string> numbered_lines() {
@@ -33,14 +34,14 @@ std::string join(const std::vector<std::string>& lines) {
 }
 
 Configuration read_text(const std::string& bytes) {
-  ScratchDir::write("cfg.txt", bytes);
+  write_file("cfg.txt", bytes);
   auto in = common::DosTextIn::open("cfg.txt");
   if (!in) throw std::runtime_error("cannot reopen the test file");
   return analyzer::read_configuration(std::move(*in));
 }
 
 TEST(ReadConfiguration, FillsNamesAndRatesInFileOrder) {
-  ScratchDir dir;
+  WorkDir dir;
   Configuration c = read_text(join(numbered_lines()));
   EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"DB312", "DB708", "DB815"}));
   for (int band = 0; band < 4; ++band)
@@ -54,7 +55,7 @@ TEST(ReadConfiguration, FillsNamesAndRatesInFileOrder) {
 }
 
 TEST(ReadConfiguration, ValueIsTakenFromBehindEachLinesFirstEquals) {
-  ScratchDir dir;
+  WorkDir dir;
   std::vector<std::string> lines = numbered_lines();
   lines[0] = "=   AC312.TVF";                                      // no label; blanks before the name go
   lines[1] = "a much longer label of the 708 database = \tB C  ";  // a tab and trailing blanks stay
@@ -69,7 +70,7 @@ TEST(ReadConfiguration, ValueIsTakenFromBehindEachLinesFirstEquals) {
 }
 
 TEST(ReadConfiguration, LongLineSpillsIntoTheNext) {
-  ScratchDir dir;
+  WorkDir dir;
   std::vector<std::string> lines = numbered_lines();
   // 79 characters make one line; the rest of this line is read as line 5 ("=42").
   lines[3] = "=1" + std::string(77, ' ') + "=42";
@@ -81,7 +82,7 @@ TEST(ReadConfiguration, LongLineSpillsIntoTheNext) {
 }
 
 TEST(ReadConfiguration, ShortFileLeavesMissingLinesEmptyInsteadOfRepeatingTheLast) {
-  ScratchDir dir;
+  WorkDir dir;
   std::vector<std::string> lines = numbered_lines();
   lines.resize(5);
   Configuration c = read_text(join(lines) + "\x1a" + join(numbered_lines()));  // nothing behind Ctrl-Z
@@ -99,7 +100,7 @@ TEST(ReadConfiguration, ShortFileLeavesMissingLinesEmptyInsteadOfRepeatingTheLas
 }
 
 TEST(ReadConfiguration, HugeFileReadsOnlyItsFirstLines) {
-  ScratchDir dir;
+  WorkDir dir;
   std::string line = std::string(199, '=') + "\n";
   std::string bytes;
   for (int i = 0; i < 10000; ++i) bytes += line;
@@ -150,7 +151,7 @@ TEST(ParseRate, ReadsADecimalNumberOrNothing) {
 }
 
 TEST(ReadConfiguration, RateThatIsNoNumberStaysZeroAndOneTooLargeIsInfinite) {
-  ScratchDir dir;
+  WorkDir dir;
   std::vector<std::string> lines = numbered_lines();
   lines[3] = "=nan";
   lines[4] = "=1e999";
@@ -170,12 +171,12 @@ TEST(ReadConfiguration, RateThatIsNoNumberStaysZeroAndOneTooLargeIsInfinite) {
 }
 
 TEST(OpenConfiguration, FindsTheFileHereThenInPath) {
-  ScratchDir dir;
+  WorkDir dir;
   setenv("PATH", (dir.path() / "etc").c_str(), 1);
   EXPECT_FALSE(analyzer::open_configuration());
   std::filesystem::create_directory("TARIVON.CFG");  // a directory of that name is no configuration
   EXPECT_FALSE(analyzer::open_configuration());
-  ScratchDir::write("etc/tarivon.cfg", join(numbered_lines()));
+  write_file("etc/tarivon.cfg", join(numbered_lines()));
   auto in = analyzer::open_configuration();
   ASSERT_TRUE(in);
   EXPECT_EQ(analyzer::read_configuration(std::move(*in)).database_names[2], "DB815");
@@ -183,10 +184,10 @@ TEST(OpenConfiguration, FindsTheFileHereThenInPath) {
 }
 
 TEST(CheckDatabases, EmptiesEachNameThatCannotBeOpened) {
-  ScratchDir dir;
+  WorkDir dir;
   setenv("PATH", (dir.path() / "lib").c_str(), 1);
-  ScratchDir::write("here.tvf", "");
-  ScratchDir::write("lib/there.tvf", "");
+  write_file("here.tvf", "");
+  write_file("lib/there.tvf", "");
   std::filesystem::create_directory("dir.tvf");
   Configuration c;
   c.database_names = {"here.tvf", "absent.tvf", "there.tvf"};
@@ -198,7 +199,7 @@ TEST(CheckDatabases, EmptiesEachNameThatCannotBeOpened) {
   EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"", "", "HERE.TVF"}));
 
   if (geteuid() != 0) {  // root opens any file
-    ScratchDir::write("locked.tvf", "");
+    write_file("locked.tvf", "");
     chmod("locked.tvf", 0);
     c.database_names = {"locked.tvf", "here.tvf", "here.tvf"};
     analyzer::check_databases(c);
