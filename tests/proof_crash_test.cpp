@@ -162,11 +162,11 @@ std::string quoted(const std::string& s) {
 
 // tarivon in a pseudo-terminal, inside a shell that shows the terminal's modes before and after.
 struct TarivonInShell {
-  e2e::VtermScreen vt{25, 80};
-  std::unique_ptr<e2e::PtySession> pty;
+  VtermScreen vt{25, 80};
+  std::unique_ptr<PtySession> pty;
 
   TarivonInShell(const ScratchDir& dir, bool with_shell) {
-    e2e::PtyOptions o;
+    PtyOptions o;
     if (with_shell)
       o.argv = {"/bin/sh", "-c",
                 "stty -a; echo ===; " + quoted(TARIVON_PATH) + "; echo \"status=$?\"; echo ===; stty -a"};
@@ -174,7 +174,7 @@ struct TarivonInShell {
       o.argv = {TARIVON_PATH};
     o.env = {"TERM=xterm-256color", "PATH=/nonexistent", "LINES", "COLUMNS", "LANG", "LC_ALL", "LC_CTYPE"};
     o.cwd = dir.path().string();
-    pty = std::make_unique<e2e::PtySession>(o);
+    pty = std::make_unique<PtySession>(o);
     pty->on_output = [this](std::string_view bytes) { vt.feed(bytes); };
   }
   bool screen_has(std::string_view text) {

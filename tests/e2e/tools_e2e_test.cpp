@@ -13,10 +13,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::ExitStatus;
-using e2e::milliseconds;
-using e2e::PtySession;
 using test::disk_record;
+using test::ExitStatus;
+using test::milliseconds;
+using test::PtySession;
 using test::read_file;
 using test::write_file;
 
@@ -25,7 +25,7 @@ constexpr milliseconds patience{5000};
 class ToolsInPty : public ::testing::Test {
  protected:
   std::unique_ptr<PtySession> start(const char* program) {
-    e2e::PtyOptions o;
+    test::PtyOptions o;
     o.argv = {program};
     o.env = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL", "LC_CTYPE"};
     o.cwd = dir.path().string();
