@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ double cpu_seconds(pid_t pid) {
   std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
   unsigned long long ns = 0;
   if (sched >> ns) return static_cast<double>(ns) / 1e9;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string stat = test::read_file("/proc/" + std::to_string(pid) + "/stat");
   auto close = stat.rfind(')');
   if (close == std::string::npos) return -1;
   std::istringstream fields(stat.substr(close + 2));
