@@ -115,7 +115,7 @@ std::pair<int, std::string> model(const SimpleFormat& f, std::string_view keys) 
 
 // The scripted console with data kept a byte per cell, as the console draws it: the screen model
 // below counts cells, and a typed control character is echoed as data.
-class CellConsole : public test_support::ScriptedConsole {
+class CellConsole : public test::ScriptedConsole {
  public:
   using ScriptedConsole::ScriptedConsole;
   void write_data(std::string_view text) override { write(text); }

@@ -2,7 +2,7 @@
 #include "analyzer/compute.h"
 #include "tests/analyzer_fixture.h"
 
-namespace tarivon_test {
+namespace test {
 namespace {
 
 using kit::keys::ctrl_enter;
@@ -190,14 +190,10 @@ TEST_F(TarivonTest, ComputeWindowWithoutMemoryLeavesComputeModeOff) {
 
 TEST_F(TarivonTest, LineTooLongForTheWindowLeavesItsRowBlank) {
   // 200 cents a further minute: 99 hours 99 minutes cost thousands of dollars.
-  std::string cfg;
-  {
-    std::ifstream in("TARIVON.CFG", std::ios::binary);
-    cfg.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string cfg = read_file("TARIVON.CFG");
   const std::string from = "each further minute=12.000000";
   cfg.replace(cfg.find(from), from.size(), "each further minute=200");
-  write("TARIVON.CFG", cfg);
+  write_file("TARIVON.CFG", cfg);
   p.skip_start().key(f2).enter_prefix("344").key(enter).type("1").key(enter);
   p.type("9999").key(ctrl_enter).key(marker);
   run();
@@ -222,4 +218,4 @@ TEST_F(TarivonTest, ComputeLineSaysSoForABandWithoutRates) {
 }
 
 }  // namespace
-}  // namespace tarivon_test
+}  // namespace test

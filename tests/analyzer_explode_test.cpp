@@ -2,7 +2,7 @@
 #include "analyzer/explode.h"
 #include "tests/analyzer_fixture.h"
 
-namespace tarivon_test {
+namespace test {
 namespace {
 
 struct Corners {
@@ -120,4 +120,4 @@ TEST(Explode, WindowThatCannotOpenEndsTheProgramWithKitErrorText) {
 }
 
 }  // namespace
-}  // namespace tarivon_test
+}  // namespace test

@@ -6,9 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -18,15 +16,16 @@
 #include <vector>
 
 #include "analyzer/tarivon.h"
+#include "tests/support/files.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_platform.h"
 
-namespace tarivon_test {
+namespace test {
 
 constexpr kit::Key marker = kit::keys::f1;  // a key no prompt takes: it only marks a moment
 
 // Keeps what the screen showed whenever a key was taken, and every animation frame.
-class Platform : public test::ScriptedPlatform {
+class Platform : public ScriptedPlatform {
  public:
   struct Seen {
     kit::Key key;
@@ -104,61 +103,45 @@ inline const BandRates test_rates[4] = {
     {{50, 40, 30}, {16, 13, 9}},  // 'D'
 };
 
-inline std::string record(std::string locale, std::string_view prefix, char band) {
-  locale.resize(23, ' ');
-  return locale + std::string(prefix) + band + "\r\n";
-}
-
 // The databases of the fixture. 344: 312 alone. 455: 708 and 815. 566: all three. 677: none.
 // 788: 708 with a band that has no rates; 790: 815 with no band at all. 231/232: localities of 20 and 21
 // characters in 312.
 inline std::string db708() {
-  return record("BRACKENFORD", "455", 'D') + record("ORVELLE", "566", 'C') + record("MARSH END", "788", 'x');
+  return disk_record("BRACKENFORD", "455", 'D') + disk_record("ORVELLE", "566", 'C') +
+         disk_record("MARSH END", "788", 'x');
 }
 inline std::string db312() {
-  return record("KESTREL PARK", "344", 'B') + record("HALDEN CROSS", "566", 'B') +
-         record("TWENTY LETTERS NAMED", "231", 'C') + record("TWENTY ONE LETTERS AB", "232", 'C');
+  return disk_record("KESTREL PARK", "344", 'B') + disk_record("HALDEN CROSS", "566", 'B') +
+         disk_record("TWENTY LETTERS NAMED", "231", 'C') + disk_record("TWENTY ONE LETTERS AB", "232", 'C');
 }
 // The last line of 815 lacks its band: the line end stands in the band field.
 inline std::string db815() {
-  return record("VARNE", "455", '*') + record("LOW TARRING", "566", '*') + "SHORT LINE             790\r\n";
+  return disk_record("VARNE", "455", '*') + disk_record("LOW TARRING", "566", '*') +
+         "SHORT LINE             790\r\n";
 }
 
 // A fresh working directory (PATH pointing at an empty directory inside it) for each test.
 class TarivonTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_dir_ = std::filesystem::current_path();
-    if (const char* path = std::getenv("PATH")) previous_path_ = path;
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarivon-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     std::filesystem::create_directory(dir_ / "empty");
-    std::filesystem::current_path(dir_);
     setenv("PATH", (dir_ / "empty").c_str(), 1);
     // No configuration of the user's may answer for a missing one.
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) previous_xdg_ = xdg;
     setenv("XDG_CONFIG_HOME", (dir_ / "empty").c_str(), 1);
     unsetenv("TARIVON_CFG");
-    write("AC708.TVF", db708());
-    write("AC312.TVF", db312());
-    write("AC815.TVF", db815());
+    write_file("AC708.TVF", db708());
+    write_file("AC312.TVF", db312());
+    write_file("AC815.TVF", db815());
     write_config({"AC312.TVF", "AC708.TVF", "AC815.TVF"});
   }
   void TearDown() override {
-    setenv("PATH", previous_path_.c_str(), 1);
     if (previous_xdg_)
       setenv("XDG_CONFIG_HOME", previous_xdg_->c_str(), 1);
     else
       unsetenv("XDG_CONFIG_HOME");
-    std::error_code ec;
-    std::filesystem::current_path(previous_dir_, ec);
-    std::filesystem::remove_all(dir_, ec);
   }
 
-  static void write(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
   // Database names in the file's order 312, 708, 815, then the rates band by band.
   static void write_config(const std::vector<std::string>& names, const std::string& file = "TARIVON.CFG") {
     std::string text;
@@ -169,7 +152,7 @@ class TarivonTest : public ::testing::Test {
       for (float r : band.first) text += "first minute=" + std::to_string(r) + "\r\n";
       for (float r : band.additional) text += "each further minute=" + std::to_string(r) + "\r\n";
     }
-    write(file, text);
+    write_file(file, text);
   }
 
   // Runs the whole program; `prepare` may change the fresh state first (the memory limit, say).
@@ -182,25 +165,24 @@ class TarivonTest : public ::testing::Test {
   analyzer::Tarivon& state() { return *state_; }
   const kit::Screen& screen() { return state_->kit.screen; }
 
+  WorkDir work_;  // made first and removed last; gives the working directory and PATH back
   Platform p;
-  std::filesystem::path dir_;
+  std::filesystem::path dir_ = work_.path();
 
  private:
-  std::filesystem::path previous_dir_;
-  std::string previous_path_;
   std::optional<std::string> previous_xdg_;
   std::unique_ptr<analyzer::Tarivon> state_;
 };
 
 // The attributes of the system, one letter each.
-inline const test::Legend legend = {
+inline const Legend legend = {
     {0x17, 'W'}, {0x08, 's'}, {0x0F, '.'}, {0x30, 'b'}, {0x4F, 'K'}, {0x47, 'N'},
     {0x03, 'f'}, {0x07, 'g'}, {0x1F, 'S'}, {0x70, 'r'}, {0x00, '0'},
 };
 
 // The screen as golden text: 25 lines of characters, a separator, 25 lines of attribute letters.
 inline std::string golden_view(const kit::Screen& s) {
-  return test::screen_text(s) + "--\n" + test::attr_map(s, legend);
+  return screen_text(s) + "--\n" + attr_map(s, legend);
 }
 
 // Compares with tests/golden/<name>.txt. With TARIVON_UPDATE_GOLDEN=1 a screen that differs is
@@ -209,17 +191,17 @@ inline std::string golden_view(const kit::Screen& s) {
 inline void expect_golden(const kit::Screen& s, const std::string& name) {
   const std::filesystem::path file = std::filesystem::path(TARIVON_GOLDEN_DIR) / (name + ".txt");
   const std::string actual = golden_view(s);
-  std::ifstream in(file, std::ios::binary);
-  const std::string expected{std::istreambuf_iterator<char>(in), {}};
-  if (in && actual == expected) return;
+  const bool present = std::filesystem::exists(file);
+  const std::string expected = read_file(file);
+  if (present && actual == expected) return;
   if (std::getenv("TARIVON_UPDATE_GOLDEN")) {
-    std::ofstream(file, std::ios::binary) << actual;
+    write_file(file, actual);
     ADD_FAILURE() << "golden screen " << name << " written to " << file
                   << "; check it with git diff and run again without TARIVON_UPDATE_GOLDEN";
     return;
   }
-  ASSERT_TRUE(in) << "no golden screen " << file;
+  ASSERT_TRUE(present) << "no golden screen " << file;
   EXPECT_EQ(actual, expected) << "golden screen " << name;
 }
 
-}  // namespace tarivon_test
+}  // namespace test

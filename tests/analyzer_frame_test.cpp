@@ -2,7 +2,7 @@
 #include "analyzer/frame.h"
 #include "tests/analyzer_fixture.h"
 
-namespace tarivon_test {
+namespace test {
 namespace {
 
 using kit::keys::enter;
@@ -144,4 +144,4 @@ TEST_F(TarivonTest, MonochromeSwitchMapsEveryColour) {
 }
 
 }  // namespace
-}  // namespace tarivon_test
+}  // namespace test

@@ -2,7 +2,7 @@
 #include "analyzer/results.h"
 #include "tests/analyzer_fixture.h"
 
-namespace tarivon_test {
+namespace test {
 namespace {
 
 using kit::keys::esc;
@@ -219,16 +219,12 @@ TEST_F(TarivonTest, EmptyDatabaseNameNeverGivesAWindow) {
 
 TEST_F(TarivonTest, AmountsOfTenDollarsPushTheRowsDownAndScroll) {
   // Band '*' at 23 cents a further minute in "$$$": the 45- and 60-minute rows are 26 wide and wrap.
-  write("RICH.TVF", record("GOLDEN SANDS", "400", '*'));
+  write_file("RICH.TVF", disk_record("GOLDEN SANDS", "400", '*'));
   write_config({"RICH.TVF", "", ""});
-  std::string cfg;
-  {
-    std::ifstream in("TARIVON.CFG", std::ios::binary);
-    cfg.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string cfg = read_file("TARIVON.CFG");
   const std::string from = "each further minute=10.000000";
   cfg.replace(cfg.find(from), from.size(), "each further minute=23");
-  write("TARIVON.CFG", cfg);
+  write_file("TARIVON.CFG", cfg);
   p.skip_start().enter_prefix("400").key(marker);
   run();
   const std::vector<std::string> rows = interior(p.at_marker(), 27);
@@ -241,4 +237,4 @@ TEST_F(TarivonTest, AmountsOfTenDollarsPushTheRowsDownAndScroll) {
 }
 
 }  // namespace
-}  // namespace tarivon_test
+}  // namespace test

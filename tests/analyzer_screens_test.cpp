@@ -2,7 +2,7 @@
 #include "analyzer/screens.h"
 #include "tests/analyzer_fixture.h"
 
-namespace tarivon_test {
+namespace test {
 namespace {
 
 using kit::keys::esc;
@@ -30,8 +30,8 @@ TEST_F(TarivonTest, MainScreenAtFirstPrompt) {
 // 312 configured with a 14-character name that exists, 708 with a 15-character one, 815 with a
 // missing file.
 TEST_F(TarivonTest, DatabaseWindowListsNamesNoneAndLeavesLongNameBlank) {
-  write("VELTRAN312.TVF", db312());
-  write("VELTRANX708.TVF", db708());
+  write_file("VELTRAN312.TVF", db312());
+  write_file("VELTRANX708.TVF", db708());
   write_config({"VELTRAN312.TVF", "VELTRANX708.TVF", "MISSING.TVF"});
   p.in_wait(' ').in_wait(marker);
   run();
@@ -123,4 +123,4 @@ TEST_F(TarivonTest, WithoutMemoryForTheCopyTheExitRestoresNothing) {
 }
 
 }  // namespace
-}  // namespace tarivon_test
+}  // namespace test

@@ -14,12 +14,13 @@
 
 #include "common/prefix_db.h"
 
-#include "tests/common_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
-using common_test::ScratchDir;
 using tariff::Configuration;
+using test::WorkDir;
+using test::write_file;
 
 // 27 lines; rate line n carries the value n + 0.5, so every rate shows where it landed.
 std::vector<std::string> numbered_lines() {
@@ -49,14 +50,14 @@ tariff::ConfigSearch isolated_search(const std::filesystem::path& root) {
 }
 
 Configuration read_text(const std::string& bytes) {
-  ScratchDir::write("cfg.txt", bytes);
+  write_file("cfg.txt", bytes);
   auto in = common::DosTextIn::open("cfg.txt");
   if (!in) throw std::runtime_error("cannot reopen the test file");
   return tariff::read_configuration(std::move(*in));
 }
 
 TEST(ReadConfiguration, FillsNamesAndRatesInFileOrder) {
-  ScratchDir dir;
+  WorkDir dir;
   Configuration c = read_text(join(numbered_lines()));
   EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"DB312", "DB708", "DB815"}));
   for (int band = 0; band < 4; ++band)
@@ -70,7 +71,7 @@ TEST(ReadConfiguration, FillsNamesAndRatesInFileOrder) {
 }
 
 TEST(ReadConfiguration, ValueIsTakenFromBehindEachLinesFirstEquals) {
-  ScratchDir dir;
+  WorkDir dir;
   std::vector<std::string> lines = numbered_lines();
   lines[0] = "=   AC312.TVF";                                      // no label; blanks before the name go
   lines[1] = "a much longer label of the 708 database = \tB C  ";  // a tab and trailing blanks stay
@@ -85,7 +86,7 @@ TEST(ReadConfiguration, ValueIsTakenFromBehindEachLinesFirstEquals) {
 }
 
 TEST(ReadConfiguration, LongLineSpillsIntoTheNext) {
-  ScratchDir dir;
+  WorkDir dir;
   std::vector<std::string> lines = numbered_lines();
   // 79 characters make one line; the rest of this line is read as line 5 ("=42").
   lines[3] = "=1" + std::string(77, ' ') + "=42";
@@ -97,7 +98,7 @@ TEST(ReadConfiguration, LongLineSpillsIntoTheNext) {
 }
 
 TEST(ReadConfiguration, ShortFileLeavesMissingLinesEmptyInsteadOfRepeatingTheLast) {
-  ScratchDir dir;
+  WorkDir dir;
   std::vector<std::string> lines = numbered_lines();
   lines.resize(5);
   Configuration c = read_text(join(lines) + "\x1a" + join(numbered_lines()));  // nothing behind Ctrl-Z
@@ -115,7 +116,7 @@ TEST(ReadConfiguration, ShortFileLeavesMissingLinesEmptyInsteadOfRepeatingTheLas
 }
 
 TEST(ReadConfiguration, HugeFileReadsOnlyItsFirstLines) {
-  ScratchDir dir;
+  WorkDir dir;
   std::string line = std::string(199, '=') + "\n";
   std::string bytes;
   for (int i = 0; i < 10000; ++i) bytes += line;
@@ -166,7 +167,7 @@ TEST(ParseRate, ReadsADecimalNumberOrNothing) {
 }
 
 TEST(ReadConfiguration, RateThatIsNoNumberStaysZeroAndOneTooLargeIsInfinite) {
-  ScratchDir dir;
+  WorkDir dir;
   std::vector<std::string> lines = numbered_lines();
   lines[3] = "=nan";
   lines[4] = "=1e999";
@@ -186,12 +187,12 @@ TEST(ReadConfiguration, RateThatIsNoNumberStaysZeroAndOneTooLargeIsInfinite) {
 }
 
 TEST(OpenConfiguration, FindsTheFileHereThenInPath) {
-  ScratchDir dir;
+  WorkDir dir;
   setenv("PATH", (dir.path() / "etc").c_str(), 1);
   EXPECT_FALSE(tariff::open_configuration(isolated_search(dir.path())));
   std::filesystem::create_directory("TARIVON.CFG");  // a directory of that name is no configuration
   EXPECT_FALSE(tariff::open_configuration(isolated_search(dir.path())));
-  ScratchDir::write("etc/tarivon.cfg", join(numbered_lines()));
+  write_file("etc/tarivon.cfg", join(numbered_lines()));
   auto in = tariff::open_configuration(isolated_search(dir.path()));
   ASSERT_TRUE(in);
   EXPECT_EQ(tariff::read_configuration(std::move(*in)).database_names[2], "DB815");
@@ -211,7 +212,7 @@ struct PlaceCase {
 class LocateConfigurationTest : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(LocateConfigurationTest, TriesThePlacesInOrder) {
-  ScratchDir dir;
+  WorkDir dir;
   const std::filesystem::path root = dir.path() / "root";
   const std::map<std::string, std::filesystem::path> file = {
       {"here", dir.path() / "TARIVON.CFG"},
@@ -222,7 +223,7 @@ TEST_P(LocateConfigurationTest, TriesThePlacesInOrder) {
       {"etc", root / "etc-tarivon" / "TARIVON.CFG"},
       {"installed", root / "share-tarivon" / "tarivon.cfg"},  // the name in any case
   };
-  for (const std::string& place : GetParam().holding) ScratchDir::write(file.at(place), place);
+  for (const std::string& place : GetParam().holding) write_file(file.at(place), place);
   tariff::ConfigSearch search = isolated_search(root);
   search.path = (root / "bin").string();
   search.tarivon_cfg = file.at("env").string();
@@ -291,13 +292,13 @@ TEST(ConfigurationPlaces, ListsThePlacesInTheOrderTried) {
 // A database the current directory and PATH do not hold is looked for beside the configuration
 // that names it, relative names relative to it; one in the current directory still comes first.
 TEST(CheckDatabases, FindsDatabasesBesideTheConfiguration) {
-  ScratchDir dir;
+  WorkDir dir;
   setenv("PATH", (dir.path() / "empty").c_str(), 1);
-  ScratchDir::write("conf/TARIVON.CFG", join(numbered_lines()));
-  ScratchDir::write("conf/Ac312.tvf", "ALPHA                  201B\r\n");
-  ScratchDir::write("conf/sub/b.tvf", "BETA                   202C\r\n");
-  ScratchDir::write("conf/HERE.TVF", "BESIDE                 203D\r\n");
-  ScratchDir::write("HERE.TVF", "CURRENT                203D\r\n");
+  write_file("conf/TARIVON.CFG", join(numbered_lines()));
+  write_file("conf/Ac312.tvf", "ALPHA                  201B\r\n");
+  write_file("conf/sub/b.tvf", "BETA                   202C\r\n");
+  write_file("conf/HERE.TVF", "BESIDE                 203D\r\n");
+  write_file("HERE.TVF", "CURRENT                203D\r\n");
   tariff::ConfigSearch search = isolated_search(dir.path());
   search.tarivon_cfg = (dir.path() / "conf" / "TARIVON.CFG").string();
   std::filesystem::current_path("conf/sub");  // the search must not depend on where it runs
@@ -323,10 +324,10 @@ TEST(CheckDatabases, FindsDatabasesBesideTheConfiguration) {
 }
 
 TEST(CheckDatabases, EmptiesEachNameThatCannotBeOpened) {
-  ScratchDir dir;
+  WorkDir dir;
   setenv("PATH", (dir.path() / "lib").c_str(), 1);
-  ScratchDir::write("here.tvf", "");
-  ScratchDir::write("lib/there.tvf", "");
+  write_file("here.tvf", "");
+  write_file("lib/there.tvf", "");
   std::filesystem::create_directory("dir.tvf");
   Configuration c;
   c.database_names = {"here.tvf", "absent.tvf", "there.tvf"};
@@ -338,7 +339,7 @@ TEST(CheckDatabases, EmptiesEachNameThatCannotBeOpened) {
   EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"", "", "HERE.TVF"}));
 
   if (geteuid() != 0) {  // root opens any file
-    ScratchDir::write("locked.tvf", "");
+    write_file("locked.tvf", "");
     chmod("locked.tvf", 0);
     c.database_names = {"locked.tvf", "here.tvf", "here.tvf"};
     tariff::check_databases(c);

@@ -10,7 +10,7 @@
 
 namespace {
 
-using test_support::ScriptedConsole;
+using test::ScriptedConsole;
 
 struct Case {
   const char* what;

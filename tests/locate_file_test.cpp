@@ -5,25 +5,26 @@
 
 #include <string>
 
-#include "tests/common_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using common::locate_file;
-using common_test::ScratchDir;
+using test::WorkDir;
+using test::write_file;
 
 // The lookup's answer as a path relative to the scratch directory, or "-" for nothing.
-std::string found(const ScratchDir& dir, std::string_view name, const std::string& path_env) {
+std::string found(const WorkDir& dir, std::string_view name, const std::string& path_env) {
   std::optional<fs::path> p = locate_file(name, path_env.c_str());
   if (!p) return "-";
   return fs::relative(fs::absolute(*p), dir.path()).string();
 }
 
 TEST(LocateFile, NameAsGivenComesBeforePathAndPathGoesInOrder) {
-  ScratchDir dir;
+  WorkDir dir;
   for (const char* f : {"here.cfg", "one/both.cfg", "two/both.cfg", "two/two.cfg", "one/here.cfg"})
-    ScratchDir::write(f, "x");
+    write_file(f, "x");
   std::string path = (dir.path() / "one").string() + ":" + (dir.path() / "two").string();
   EXPECT_EQ(found(dir, "here.cfg", path), "here.cfg");
   EXPECT_EQ(found(dir, "both.cfg", path), "one/both.cfg");
@@ -35,11 +36,11 @@ TEST(LocateFile, NameAsGivenComesBeforePathAndPathGoesInOrder) {
 }
 
 TEST(LocateFile, FileNameMatchesInAnyCaseExactNameFirst) {
-  ScratchDir dir;
-  ScratchDir::write("tarivon.cfg", "x");
-  ScratchDir::write("sub/Ac312.Tvf", "x");
-  ScratchDir::write("both/DB.TVF", "x");
-  ScratchDir::write("both/db.tvf", "x");
+  WorkDir dir;
+  write_file("tarivon.cfg", "x");
+  write_file("sub/Ac312.Tvf", "x");
+  write_file("both/DB.TVF", "x");
+  write_file("both/db.tvf", "x");
   std::string path = (dir.path() / "sub").string();
   EXPECT_EQ(found(dir, "TARIVON.CFG", ""), "tarivon.cfg");
   EXPECT_EQ(found(dir, "AC312.TVF", path), "sub/Ac312.Tvf");
@@ -49,29 +50,29 @@ TEST(LocateFile, FileNameMatchesInAnyCaseExactNameFirst) {
 }
 
 TEST(LocateFile, OnlyRegularFilesCount) {
-  ScratchDir dir;
+  WorkDir dir;
   fs::create_directories("db.tvf");
   fs::create_directories("other/DATA.TVF");
-  ScratchDir::write("lib/db.tvf", "x");
-  ScratchDir::write("lib/data.tvf", "x");
+  write_file("lib/db.tvf", "x");
+  write_file("lib/data.tvf", "x");
   std::string path = (dir.path() / "lib").string();
   EXPECT_EQ(found(dir, "db.tvf", path), "lib/db.tvf");
   EXPECT_EQ(found(dir, "other/data.tvf", path), "lib/data.tvf");
 }
 
 TEST(LocateFile, NamesThatNameNoSingleFileGiveNothing) {
-  ScratchDir dir;
-  ScratchDir::write("a.cfg", "x");
-  ScratchDir::write("sub/a.cfg", "x");
+  WorkDir dir;
+  write_file("a.cfg", "x");
+  write_file("sub/a.cfg", "x");
   for (const char* name : {"", "sub/", "/", ".", "..", "*.cfg", "a.cf?", "sub/*"})
     EXPECT_EQ(found(dir, name, (dir.path() / "sub").string()), "-") << '"' << name << '"';
 }
 
 // An empty PATH entry must not stand for the working directory: "sub/a.cfg" is not "./a.cfg".
 TEST(LocateFile, EmptyPathAndEmptyEntriesFindNothingByAccident) {
-  ScratchDir dir;
-  ScratchDir::write("a.cfg", "x");
-  ScratchDir::write("lib/b.cfg", "x");
+  WorkDir dir;
+  write_file("a.cfg", "x");
+  write_file("lib/b.cfg", "x");
   std::string lib = (dir.path() / "lib").string();
   for (std::string path :
        {std::string(""), std::string(":"), std::string("::"), ":" + lib + ":", lib + "::"}) {
@@ -86,8 +87,8 @@ TEST(LocateFile, EmptyPathAndEmptyEntriesFindNothingByAccident) {
 // every search of a database: each directory is listed once per run, and what is found stays the
 // same from search to search.
 TEST(LocateFile, ListsEachDirectoryOncePerRun) {
-  ScratchDir dir;
-  for (const char* f : {"one/a.tvf", "one/b.tvf", "two/c.tvf", "three/Ac312.Tvf"}) ScratchDir::write(f, "x");
+  WorkDir dir;
+  for (const char* f : {"one/a.tvf", "one/b.tvf", "two/c.tvf", "three/Ac312.Tvf"}) write_file(f, "x");
   std::string path;
   for (const char* d : {"one", "missing", "two", "three"}) path += (dir.path() / d).string() + ":";
   const std::size_t before = common::directories_listed();
@@ -97,13 +98,13 @@ TEST(LocateFile, ListsEachDirectoryOncePerRun) {
   }
   EXPECT_EQ(common::directories_listed() - before, 4u);  // here, one, two, three
   // A file of the exact name is seen at once, also in a directory listed before.
-  ScratchDir::write("two/absent.tvf", "x");
+  write_file("two/absent.tvf", "x");
   EXPECT_EQ(found(dir, "absent.tvf", path), "two/absent.tvf");
 }
 
 TEST(LocateFile, ReadsPathFromTheEnvironment) {
-  ScratchDir dir;
-  ScratchDir::write("lib/b.cfg", "x");
+  WorkDir dir;
+  write_file("lib/b.cfg", "x");
   setenv("PATH", (dir.path() / "lib").c_str(), 1);
   EXPECT_TRUE(locate_file("b.cfg"));
   unsetenv("PATH");

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "common/dos_text.h"
-#include "tests/common_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
 using common::PrefixRecord;
-using common_test::disk_record;
-using common_test::ScratchDir;
+using test::disk_record;
+using test::WorkDir;
+using test::write_file;
 
 std::string str(const char* field) {
   return field;
@@ -31,8 +32,8 @@ struct ReadCase {
 class ReadRecordTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadRecordTest, TakesFieldsByCountUnderTextModeRules) {
-  ScratchDir dir;
-  ScratchDir::write("db", GetParam().bytes);
+  WorkDir dir;
+  write_file("db", GetParam().bytes);
   auto in = common::DosTextIn::open("db");
   ASSERT_TRUE(in);
   std::vector<std::string> got;
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WriteRecord, WritesFieldsUpToNulThenOneBandByteAndCrLf) {
-  ScratchDir dir;
+  WorkDir dir;
   {
     auto out = common::DosTextOut::open("db", common::DosTextOut::Mode::truncate);
     ASSERT_TRUE(out);
@@ -98,8 +99,7 @@ TEST(WriteRecord, WritesFieldsUpToNulThenOneBandByteAndCrLf) {
     EXPECT_TRUE(out->write("x\ny"));
   }
   std::string expected = disk_record("ALDER", "344", 'B') + std::string("ELM21\0\r\n", 8) + "x\r\ny";
-  std::ifstream f("db", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), expected);
+  EXPECT_EQ(test::read_file("db"), expected);
 }
 
 struct FindCase {
@@ -112,8 +112,8 @@ struct FindCase {
 class FindPrefixTest : public ::testing::TestWithParam<FindCase> {};
 
 TEST_P(FindPrefixTest, FindsTheFirstRecordWhosePrefixIsEqual) {
-  ScratchDir dir;
-  ScratchDir::write("db.tvf", GetParam().bytes);
+  WorkDir dir;
+  write_file("db.tvf", GetParam().bytes);
   PrefixRecord r;
   bool found = common::find_prefix(GetParam().prefix, "db.tvf", r);
   if (!GetParam().locale) {
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindPrefix, MissingEmptyOrDirectoryNameIsNotFound) {
-  ScratchDir dir;
+  WorkDir dir;
   setenv("PATH", "", 1);
   std::filesystem::create_directory("dir.tvf");
   PrefixRecord r;
@@ -160,16 +160,16 @@ TEST(FindPrefix, MissingEmptyOrDirectoryNameIsNotFound) {
 
 TEST(FindPrefix, UnreadableFileIsNotFound) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
-  ScratchDir dir;
-  ScratchDir::write("locked.tvf", disk_record("A", "201", 'B'));
+  WorkDir dir;
+  write_file("locked.tvf", disk_record("A", "201", 'B'));
   chmod("locked.tvf", 0);
   PrefixRecord r;
   EXPECT_FALSE(common::find_prefix("201", "locked.tvf", r));
 }
 
 TEST(FindPrefix, FileInPathDirectoryIsFound) {
-  ScratchDir dir;
-  ScratchDir::write("elsewhere/db.tvf", abc);
+  WorkDir dir;
+  write_file("elsewhere/db.tvf", abc);
   setenv("PATH", (dir.path() / "elsewhere").c_str(), 1);
   PrefixRecord r;
   ASSERT_TRUE(common::find_prefix("202", "db.tvf", r));
@@ -178,9 +178,9 @@ TEST(FindPrefix, FileInPathDirectoryIsFound) {
 
 // The record kept from a search in one file must not make a short line of another file match.
 TEST(FindPrefix, ShortLineDoesNotInheritPrefixOfEarlierSearch) {
-  ScratchDir dir;
-  ScratchDir::write("a.tvf", disk_record("ALPHA", "344", 'B'));
-  ScratchDir::write("b.tvf", "SHORT");
+  WorkDir dir;
+  write_file("a.tvf", disk_record("ALPHA", "344", 'B'));
+  write_file("b.tvf", "SHORT");
   PrefixRecord current;
   ASSERT_TRUE(common::find_prefix("344", "a.tvf", current));
   EXPECT_FALSE(common::find_prefix("344", "b.tvf", current));
@@ -200,7 +200,7 @@ std::optional<std::string> reference_search(const std::string& prefix, const cha
 // careful reader finds. Prefixes 800..999 stand only in the last records, past the first buffer.
 // One round in three has bare LF line ends.
 TEST(FindPrefix, AgreesWithRecordByRecordReadingOnDamagedFiles) {
-  ScratchDir dir;
+  WorkDir dir;
   std::string crlf_file;
   std::string lf_file;  // made on Unix: bare LF line ends
   for (int i = 0; i < 6000; ++i) {
@@ -230,7 +230,7 @@ TEST(FindPrefix, AgreesWithRecordByRecordReadingOnDamagedFiles) {
           break;  // keeps every later record in its place
       }
     }
-    ScratchDir::write("db.tvf", bytes);
+    write_file("db.tvf", bytes);
     for (const char* prefix : {"200", "555", "900", "999", "100", "2"}) {
       PrefixRecord r;
       std::optional<std::string> expected = reference_search(prefix, "db.tvf");
@@ -256,7 +256,7 @@ TEST(FindPrefix, AgreesWithRecordByRecordReadingAroundOneDamagedRecord) {
       {5, '\t'},  {5, '\0'},  {5, '\r'}, {5, '\n'},  {24, '\r'}, {24, '\x1a'},
       {26, '\n'}, {27, '\n'}, {27, 'x'}, {28, '\r'}, {28, 'x'},  {27, '\x0b'},
   };
-  ScratchDir dir;
+  WorkDir dir;
   std::string plain;
   for (int i = 0; i < 300; ++i)
     plain += disk_record("TOWN" + std::to_string(i), std::to_string(300 + i), 'C');
@@ -264,7 +264,7 @@ TEST(FindPrefix, AgreesWithRecordByRecordReadingAroundOneDamagedRecord) {
     for (std::size_t record : {0u, 63u, 64u, 150u}) {
       std::string bytes = plain;
       bytes[record * 29 + d.column] = d.byte;
-      ScratchDir::write("db.tvf", bytes);
+      write_file("db.tvf", bytes);
       for (std::size_t probe : {record == 0 ? 0 : record - 1, record, record + 1, std::size_t{299}}) {
         std::string prefix = std::to_string(300 + probe);
         std::optional<std::string> expected = reference_search(prefix, "db.tvf");
@@ -282,7 +282,7 @@ TEST(FindPrefix, AgreesWithRecordByRecordReadingAroundOneDamagedRecord) {
 }
 
 TEST(DosTextIn, RefusesDirectoriesAndFifos) {
-  ScratchDir dir;
+  WorkDir dir;
   std::filesystem::create_directory("d");
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
   EXPECT_FALSE(common::DosTextIn::open("d"));

@@ -11,9 +11,10 @@
 
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/vterm_screen.h"
-#include "tests/proof_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
 
-namespace proof {
+namespace test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -56,7 +57,7 @@ std::vector<EntryRecord> entry_session(int n) {
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     records.push_back(
         {prefix + "\r" + locale + "\r" + band + "\r",
-         record(upper, prefix, static_cast<char>(std::toupper(static_cast<unsigned char>(band))))});
+         disk_record(upper, prefix, static_cast<char>(std::toupper(static_cast<unsigned char>(band))))});
   }
   return records;
 }
@@ -66,7 +67,7 @@ TEST(CrashTest, TventryKeepsEveryCompletedRecordWhenKilled) {
   std::string expected;
   for (const EntryRecord& r : session) expected += r.on_disk;
   std::mt19937 random(20261222);
-  TempDir dir;
+  ScratchDir dir(ScratchDir::everyone);
   for (int run = 0; run < kills; ++run) {
     std::filesystem::remove(dir / "crash.tvf");
     Child tool({{TVENTRY_PATH}, dir.path(), false, {}});
@@ -114,11 +115,11 @@ TEST(CrashTest, TvbandLeavesAPrefixOfWholeRecordsWhenKilled) {
       answers += band;
       for (int i = 0; i < b.per_locality; ++i) {
         const std::string prefix = std::to_string(200 + (l * b.per_locality + i) % 800);
-        source += record("PLACE " + std::to_string(l), prefix, 'D');
-        expected += record("PLACE " + std::to_string(l), prefix, static_cast<char>(std::toupper(band)));
+        source += disk_record("PLACE " + std::to_string(l), prefix, 'D');
+        expected += disk_record("PLACE " + std::to_string(l), prefix, static_cast<char>(std::toupper(band)));
       }
     }
-    TempDir dir;
+    ScratchDir dir(ScratchDir::everyone);
     dir.write("src.tvf", source);
     std::mt19937 random(20261223);
     for (int run = 0; run < kills; ++run) {
@@ -146,13 +147,13 @@ TEST(CrashTest, TvbandLeavesAPrefixOfWholeRecordsWhenKilled) {
 
 // ---- tarivon and its terminal -------------------------------------------------------------
 
-void write_tarivon_data(const TempDir& dir) {
+void write_tarivon_data(const ScratchDir& dir) {
   std::string cfg = "312=AC312.TVF\r\n708=AC708.TVF\r\n815=AC815.TVF\r\n";
   for (int i = 0; i < 24; ++i) cfg += "rate=" + std::to_string(5 + i) + "\r\n";
   dir.write("TARIVON.CFG", cfg);
-  dir.write("AC312.TVF", record("KESTREL PARK", "344", 'B'));
-  dir.write("AC708.TVF", record("ORVELLE", "566", 'C'));
-  dir.write("AC815.TVF", record("LOW TARRING", "566", '*'));
+  dir.write("AC312.TVF", disk_record("KESTREL PARK", "344", 'B'));
+  dir.write("AC708.TVF", disk_record("ORVELLE", "566", 'C'));
+  dir.write("AC815.TVF", disk_record("LOW TARRING", "566", '*'));
 }
 
 std::string quoted(const std::string& s) {
@@ -161,11 +162,11 @@ std::string quoted(const std::string& s) {
 
 // tarivon in a pseudo-terminal, inside a shell that shows the terminal's modes before and after.
 struct TarivonInShell {
-  e2e::VtermScreen vt{25, 80};
-  std::unique_ptr<e2e::PtySession> pty;
+  VtermScreen vt{25, 80};
+  std::unique_ptr<PtySession> pty;
 
-  TarivonInShell(const TempDir& dir, bool with_shell) {
-    e2e::PtyOptions o;
+  TarivonInShell(const ScratchDir& dir, bool with_shell) {
+    PtyOptions o;
     if (with_shell)
       o.argv = {"/bin/sh", "-c",
                 "stty -a; echo ===; " + quoted(TARIVON_PATH) + "; echo \"status=$?\"; echo ===; stty -a"};
@@ -173,7 +174,7 @@ struct TarivonInShell {
       o.argv = {TARIVON_PATH};
     o.env = {"TERM=xterm-256color", "PATH=/nonexistent", "LINES", "COLUMNS", "LANG", "LC_ALL", "LC_CTYPE"};
     o.cwd = dir.path().string();
-    pty = std::make_unique<e2e::PtySession>(o);
+    pty = std::make_unique<PtySession>(o);
     pty->on_output = [this](std::string_view bytes) { vt.feed(bytes); };
   }
   bool screen_has(std::string_view text) {
@@ -212,7 +213,7 @@ struct SignalCase {
 };
 
 TEST(CrashTest, TarivonEndsWithinASecondOfASignalAndGivesTheTerminalBack) {
-  TempDir dir;
+  ScratchDir dir(ScratchDir::everyone);
   write_tarivon_data(dir);
   Clock::duration worst{};
   for (SignalCase c : {SignalCase{SIGTERM, Moment::splash}, SignalCase{SIGTERM, Moment::prompt},
@@ -244,7 +245,7 @@ TEST(CrashTest, TarivonEndsWithinASecondOfASignalAndGivesTheTerminalBack) {
 }
 
 TEST(CrashTest, TarivonEndsWithinASecondOfLosingItsTerminal) {
-  TempDir dir;
+  ScratchDir dir(ScratchDir::everyone);
   write_tarivon_data(dir);
   Clock::duration worst{};
   for (Moment m : {Moment::splash, Moment::prompt, Moment::compute_form}) {
@@ -263,4 +264,4 @@ TEST(CrashTest, TarivonEndsWithinASecondOfLosingItsTerminal) {
 }
 
 }  // namespace
-}  // namespace proof
+}  // namespace test

@@ -13,10 +13,11 @@
 #include "common/locate_file.h"
 #include "common/prefix_db.h"
 #include "tariff/config.h"
-#include "tests/proof_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_platform.h"
 
-namespace proof {
+namespace test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -54,7 +55,7 @@ const char* name_of(Bad b) {
 }
 
 // Makes `name` in `dir` the bad thing; gives the path to use for it.
-std::string make_bad(const TempDir& dir, const std::string& name, Bad b, const std::string& content) {
+std::string make_bad(const ScratchDir& dir, const std::string& name, Bad b, const std::string& content) {
   const fs::path p = dir / name;
   switch (b) {
     case Bad::directory:
@@ -78,8 +79,8 @@ constexpr Bad all_bad[] = {Bad::directory, Bad::fifo, Bad::unreadable, Bad::read
 TEST(ResourceTest, DatabaseThatCannotBeReadIsNotFoundAndIsBlankedAtStartUp) {
   for (Bad b : all_bad) {
     SCOPED_TRACE(name_of(b));
-    TempDir dir;
-    const std::string name = make_bad(dir, "DB.TVF", b, record("HARBOUR", "344", 'B'));
+    ScratchDir dir(ScratchDir::everyone);
+    const std::string name = make_bad(dir, "DB.TVF", b, disk_record("HARBOUR", "344", 'B'));
     const bool as_nobody = b == Bad::unreadable;
     EXPECT_EQ(in_child(
                   [&] {
@@ -133,17 +134,17 @@ TEST(ResourceTest, ConfigurationThatCannotBeReadEndsTarivonWithItsMessage) {
   for (Bad b : all_bad) {
     if (b == Bad::read_error) continue;  // the name is fixed: no /proc file can stand in for it
     SCOPED_TRACE(name_of(b));
-    TempDir dir;
+    ScratchDir dir(ScratchDir::everyone);
     make_bad(dir, "TARIVON.CFG", b, good_configuration());
     EXPECT_EQ(tarivon_in(dir.path(), "", b == Bad::unreadable), missing_config);
   }
 }
 
 TEST(ResourceTest, ConfigurationDirectoryIsPassedOverForOneInPath) {
-  TempDir dir;
+  ScratchDir dir(ScratchDir::everyone);
   make_bad(dir, "TARIVON.CFG", Bad::directory, "");
   make_bad(dir, "TARIVON.CFG/x", Bad::fifo, "");
-  TempDir other;
+  ScratchDir other(ScratchDir::everyone);
   other.write("TARIVON.CFG", good_configuration());
   EXPECT_EQ(tarivon_in(dir.path(), "/nonexistent:" + other.path().string(), false), ran);
 }
@@ -152,12 +153,12 @@ TEST(ResourceTest, ConfigurationDirectoryIsPassedOverForOneInPath) {
 
 struct PathCase {
   const char* name;
-  std::function<std::string(const TempDir& dirs, int i)> entry;  // the i-th entry of 10,000
+  std::function<std::string(const ScratchDir& dirs, int i)> entry;  // the i-th entry of 10,000
   std::size_t directories;  // how many directories the entries name that exist
 };
 
 TEST(ResourceTest, PathOfTenThousandEntriesIsSearchedInOrderWithoutHanging) {
-  TempDir dirs;
+  ScratchDir dirs(ScratchDir::everyone);
   fs::create_directory(dirs / "full");
   for (int i = 0; i < 20; ++i) dirs.write("full/file" + std::to_string(i), "");
   fs::create_directory(dirs / "last");
@@ -165,12 +166,12 @@ TEST(ResourceTest, PathOfTenThousandEntriesIsSearchedInOrderWithoutHanging) {
   dirs.write("a_file", "");
   const std::vector<PathCase> cases = {
       {"missing directories",
-       [](const TempDir& d, int i) { return (d / ("missing" + std::to_string(i))).string(); }, 0},
-      {"one directory of 20 files, 10,000 times", [](const TempDir& d, int) { return (d / "full").string(); },
+       [](const ScratchDir& d, int i) { return (d / ("missing" + std::to_string(i))).string(); }, 0},
+      {"one directory of 20 files, 10,000 times", [](const ScratchDir& d, int) { return (d / "full").string(); },
        1},
       {"empty entries and files",
-       [](const TempDir& d, int i) { return i % 2 ? std::string() : (d / "a_file").string(); }, 0},
-      {"long names", [](const TempDir&, int i) { return "/" + std::string(200, 'x') + std::to_string(i); },
+       [](const ScratchDir& d, int i) { return i % 2 ? std::string() : (d / "a_file").string(); }, 0},
+      {"long names", [](const ScratchDir&, int i) { return "/" + std::string(200, 'x') + std::to_string(i); },
        0},
   };
   for (const PathCase& c : cases) {
@@ -193,8 +194,8 @@ TEST(ResourceTest, PathOfTenThousandEntriesIsSearchedInOrderWithoutHanging) {
   // tarivon itself finds its configuration behind the 10,000 entries and runs.
   std::string path;
   for (int i = 0; i < 10000; ++i) path += (dirs / ("missing" + std::to_string(i))).string() + ":";
-  TempDir cwd;
-  cwd.write("DB.TVF", record("HARBOUR", "344", 'B'));
+  ScratchDir cwd(ScratchDir::everyone);
+  cwd.write("DB.TVF", disk_record("HARBOUR", "344", 'B'));
   EXPECT_EQ(tarivon_in(cwd.path(), path + (dirs / "last").string(), false), ran);
 }
 
@@ -203,7 +204,7 @@ TEST(ResourceTest, PathOfTenThousandEntriesIsSearchedInOrderWithoutHanging) {
 struct ToolCase {
   const char* name;
   const char* tool;
-  std::function<void(const TempDir&)> setup;
+  std::function<void(const ScratchDir&)> setup;
   std::string keys;
   bool as_nobody;
   int code;
@@ -211,48 +212,49 @@ struct ToolCase {
 };
 
 TEST(ResourceTest, ToolsRefuseFilesTheyCannotUse) {
-  const std::string rec = record("HARBOUR", "344", 'B');
-  auto source = [rec](const TempDir& d) { d.write("src.tvf", rec); };
-  auto full = [](const TempDir& d, const std::string& name) { fs::create_symlink("/dev/full", d / name); };
+  const std::string rec = disk_record("HARBOUR", "344", 'B');
+  auto source = [rec](const ScratchDir& d) { d.write("src.tvf", rec); };
+  auto full = [](const ScratchDir& d, const std::string& name) { fs::create_symlink("/dev/full", d / name); };
   const std::vector<ToolCase> cases = {
-      {"tventry output directory", TVENTRY_PATH, [](const TempDir& d) { fs::create_directory(d / "out"); },
+      {"tventry output directory", TVENTRY_PATH, [](const ScratchDir& d) { fs::create_directory(d / "out"); },
        "out\r", false, 1, "\nCould not open file out."},
       {"tventry output FIFO without reader", TVENTRY_PATH,
-       [](const TempDir& d) { mkfifo((d / "out").c_str(), 0666); }, "out\r", false, 1,
+       [](const ScratchDir& d) { mkfifo((d / "out").c_str(), 0666); }, "out\r", false, 1,
        "\nCould not open file out."},
       {"tventry output unwritable", TVENTRY_PATH,
-       [](const TempDir& d) {
+       [](const ScratchDir& d) {
          d.write("out", "");
          fs::permissions(d / "out", fs::perms::owner_read);
        },
        "out\r", true, 1, "\nCould not open file out."},
-      {"tventry output /dev/full", TVENTRY_PATH, [&](const TempDir& d) { full(d, "out"); },
+      {"tventry output /dev/full", TVENTRY_PATH, [&](const ScratchDir& d) { full(d, "out"); },
        "out\r344\rharbour\rb\r\x1b", false, 255, "\nCould not write file out."},
-      {"tvband source directory", TVBAND_PATH, [](const TempDir& d) { fs::create_directory(d / "src.tvf"); },
-       "src\r", false, 1, "\nCould not open file name src.tvf!"},
+      {"tvband source directory", TVBAND_PATH,
+       [](const ScratchDir& d) { fs::create_directory(d / "src.tvf"); }, "src\r", false, 1,
+       "\nCould not open file name src.tvf!"},
       {"tvband source FIFO without writer", TVBAND_PATH,
-       [](const TempDir& d) { mkfifo((d / "src.tvf").c_str(), 0666); }, "src\r", false, 1,
+       [](const ScratchDir& d) { mkfifo((d / "src.tvf").c_str(), 0666); }, "src\r", false, 1,
        "\nCould not open file name src.tvf!"},
       {"tvband source unreadable", TVBAND_PATH,
-       [&](const TempDir& d) {
+       [&](const ScratchDir& d) {
          source(d);
          fs::permissions(d / "src.tvf", fs::perms::none);
        },
        "src\r", true, 1, "\nCould not open file name src.tvf!"},
       {"tvband destination directory", TVBAND_PATH,
-       [&](const TempDir& d) {
+       [&](const ScratchDir& d) {
          source(d);
          fs::create_directory(d / "dst.tvf");
        },
        "src\rdst\r", false, 1, "\nCould not open output file dst.tvf!"},
       {"tvband destination FIFO without reader", TVBAND_PATH,
-       [&](const TempDir& d) {
+       [&](const ScratchDir& d) {
          source(d);
          mkfifo((d / "dst.tvf").c_str(), 0666);
        },
        "src\rdst\r", false, 1, "\nCould not open output file dst.tvf!"},
       {"tvband destination /dev/full", TVBAND_PATH,
-       [&](const TempDir& d) {
+       [&](const ScratchDir& d) {
          source(d);
          full(d, "dst.tvf");
        },
@@ -260,7 +262,7 @@ TEST(ResourceTest, ToolsRefuseFilesTheyCannotUse) {
   };
   for (const ToolCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    ScratchDir dir(ScratchDir::everyone);
     c.setup(dir);
     Child tool({{c.tool}, dir.path(), c.as_nobody, {}});
     tool.send(c.keys);
@@ -274,7 +276,7 @@ TEST(ResourceTest, ToolsRefuseFilesTheyCannotUse) {
 }
 
 TEST(ResourceTest, RandomBytesAsADatabaseAreSearchedWithoutHarm) {
-  TempDir dir;
+  ScratchDir dir(ScratchDir::everyone);
   std::string bytes(4 << 20, '\0');
   std::uint64_t x = 0x9E3779B97F4A7C15ULL;
   for (char& c : bytes) {
@@ -296,13 +298,13 @@ TEST(ResourceTest, RandomBytesAsADatabaseAreSearchedWithoutHarm) {
 
 // Bytes no typed record holds but a foreign file may: a NUL, control bytes, the top of CP437.
 const std::vector<std::string> odd_records = {
-    record(std::string("RU OAHRB      \0", 15), "344", 'B'),
-    record("HAPBOUR     \x03", "340", 'D'),
-    record("\xff\xfeLOW TARRING", "566", '*'),
+    disk_record(std::string("RU OAHRB      \0", 15), "344", 'B'),
+    disk_record("HAPBOUR     \x03", "340", 'D'),
+    disk_record("\xff\xfeLOW TARRING", "566", '*'),
 };
 
 TEST(ResourceTest, TvbandKeepsRecordsWithOddBytesAtFullWidth) {
-  TempDir dir;
+  ScratchDir dir(ScratchDir::everyone);
   std::string source;
   for (const std::string& r : odd_records) source += r;
   dir.write("src.tvf", source);
@@ -325,7 +327,7 @@ TEST(ResourceTest, TvbandKeepsRecordsWithOddBytesAtFullWidth) {
 TEST(ResourceTest, TvdbExportOfACheckedDatabaseImportsBack) {
   for (const std::string& r : odd_records) {
     SCOPED_TRACE(r.substr(0, 23));
-    TempDir dir;
+    ScratchDir dir(ScratchDir::everyone);
     dir.write("DB.TVF", r);
     Child check({{TVDB_PATH, "check", "DB.TVF"}, dir.path(), false, {}});
     const std::optional<int> checked = check.wait(3s);
@@ -343,4 +345,4 @@ TEST(ResourceTest, TvdbExportOfACheckedDatabaseImportsBack) {
 }
 
 }  // namespace
-}  // namespace proof
+}  // namespace test

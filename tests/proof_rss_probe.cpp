@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // Reads until nothing new has come for `quiet`, at most `limit`.
-void settle(e2e::PtySession& pty, std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+void settle(test::PtySession& pty, std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
   const auto end = Clock::now() + limit;
   while (Clock::now() < end && !pty.eof())
     if (pty.drain_for(quiet) == 0) return;
@@ -30,7 +30,7 @@ void settle(e2e::PtySession& pty, std::chrono::milliseconds quiet, std::chrono::
 }  // namespace
 
 int main(int argc, char** argv) {
-  e2e::PtyOptions o;
+  test::PtyOptions o;
   std::vector<std::string> keys;
   std::chrono::milliseconds pause = 500ms;
   int i = 1;
@@ -55,9 +55,9 @@ int main(int argc, char** argv) {
   }
   o.env = {"TERM=xterm-256color", "LINES", "COLUMNS", "PATH=/nonexistent"};
   const auto start = Clock::now();
-  std::optional<e2e::ExitStatus> status;
+  std::optional<test::ExitStatus> status;
   {
-    e2e::PtySession pty(o);
+    test::PtySession pty(o);
     for (const std::string& k : keys) {
       settle(pty, pause, 60s);
       pty.send(k);
@@ -73,6 +73,6 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
   std::printf("maxrss_kb=%ld seconds=%.2f exit=%s\n", usage.ru_maxrss, seconds,
-              status ? e2e::describe(*status).c_str() : "none");
+              status ? test::describe(*status).c_str() : "none");
   return status ? 0 : 2;
 }

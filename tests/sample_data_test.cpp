@@ -2,27 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "common/prefix_db.h"
 #include "tariff/bands.h"
 #include "tariff/config.h"
 #include "tariff/pricing.h"
-#include "tests/common_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
 const std::filesystem::path data_dir = SAMPLE_DATA_DIR;
 
-std::string bytes_of(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST(SampleData, ConfigurationNamesThreeWellFormedDatabasesWithAffordableRates) {
-  common_test::ScratchDir scratch;  // restores the working directory and PATH afterwards
+  test::WorkDir scratch;  // restores the working directory and PATH afterwards
   std::filesystem::current_path(data_dir);
   auto in = tariff::open_configuration();
   ASSERT_TRUE(in);
@@ -32,7 +25,7 @@ TEST(SampleData, ConfigurationNamesThreeWellFormedDatabasesWithAffordableRates) 
   for (const std::string& name : config.database_names) {
     ASSERT_FALSE(name.empty());
     EXPECT_LE(name.size(), 14u) << name;
-    std::string bytes = bytes_of(data_dir / name);
+    std::string bytes = test::read_file(data_dir / name);
     ASSERT_EQ(bytes.size() % 29, 0u) << name;
     for (std::size_t at = 0; at < bytes.size(); at += 29) {
       std::string line = bytes.substr(at, 29);

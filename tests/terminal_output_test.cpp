@@ -149,7 +149,7 @@ TEST(ScreenPlacement, CentresOnLargerTerminalsAndLeavesOutRow23OnTwentyFour) {
 
 // What a terminal emulator shows after the writer's bytes, against the screen and the placement:
 // every shown cell's character and colours, the margin blank in the terminal's own colours.
-void expect_terminal_shows(const e2e::VtermScreen& vt, const kit::Screen& s, const Placement& at,
+void expect_terminal_shows(const test::VtermScreen& vt, const kit::Screen& s, const Placement& at,
                            const std::string& what) {
   std::vector<bool> screen_row(static_cast<std::size_t>(vt.rows()), false);
   for (int row = 0; row < kit::Screen::rows; ++row) {
@@ -159,12 +159,12 @@ void expect_terminal_shows(const e2e::VtermScreen& vt, const kit::Screen& s, con
     for (int col = 0; col < kit::Screen::cols; ++col) {
       const kit::Cell& cell = s.at(row, col);
       CellStyle style = style_for(cell.attr, ColourDepth::sixteen);
-      e2e::CellView got = vt.cell(trow, at.left + col);
+      test::CellView got = vt.cell(trow, at.left + col);
       ASSERT_EQ(got.ch, cell.ch ? kit::cp437_unicode[cell.ch] : U' ')
           << what << ": screen cell " << row << ", " << col;
-      ASSERT_EQ(got.fg, (e2e::Colour{e2e::Colour::indexed, static_cast<std::uint8_t>(style.fg)}))
+      ASSERT_EQ(got.fg, (test::Colour{test::Colour::indexed, static_cast<std::uint8_t>(style.fg)}))
           << what << ": screen cell " << row << ", " << col;
-      ASSERT_EQ(got.bg, (e2e::Colour{e2e::Colour::indexed, static_cast<std::uint8_t>(style.bg)}))
+      ASSERT_EQ(got.bg, (test::Colour{test::Colour::indexed, static_cast<std::uint8_t>(style.bg)}))
           << what << ": screen cell " << row << ", " << col;
     }
   }
@@ -173,8 +173,8 @@ void expect_terminal_shows(const e2e::VtermScreen& vt, const kit::Screen& s, con
       bool margin = !screen_row[static_cast<std::size_t>(trow)] || tcol < at.left ||
                     tcol >= at.left + kit::Screen::cols;
       if (!margin) continue;
-      e2e::CellView got = vt.cell(trow, tcol);
-      ASSERT_TRUE(got.ch == U' ' && got.bg == e2e::Colour{})
+      test::CellView got = vt.cell(trow, tcol);
+      ASSERT_TRUE(got.ch == U' ' && got.bg == test::Colour{})
           << what << ": margin cell " << trow << ", " << tcol;
     }
   if (s.cursor_visible) {
@@ -191,7 +191,7 @@ TEST(ScreenWriter, TerminalShowsEveryFrameWhereverTheScreenStands) {
   };
   for (Size z : {Size{25, 80}, Size{24, 80}, Size{30, 100}, Size{27, 81}}) {
     std::mt19937 rng(7);
-    e2e::VtermScreen vt(z.rows, z.cols);
+    test::VtermScreen vt(z.rows, z.cols);
     Writer w(ColourDepth::sixteen, z.rows, z.cols);
     vt.feed(w.caps.sgr0 + w.caps.clear);
     kit::Screen s = blank_screen(0x0F);
@@ -220,7 +220,7 @@ TEST(ScreenWriter, CursorOnTheRowLeftOutStandsAtTheStartOfTheLastRow) {
   // The exit puts the cursor at row 23: on 24 rows it stands below row 22, on the terminal's last row,
   // and what that row shows (the status bar's place) is not overwritten by row 23's cells.
   Writer w(ColourDepth::sixteen, 24, 80);
-  e2e::VtermScreen vt(24, 80);
+  test::VtermScreen vt(24, 80);
   kit::Screen s = blank_screen(0x0F);
   print(s, 23, 0, 0x0F, "row twenty-three");
   print(s, 24, 0, 0x30, "status bar");
@@ -240,7 +240,7 @@ TEST(ScreenWriter, CursorOnTheRowLeftOutStandsAtTheStartOfTheLastRow) {
 
 TEST(ScreenWriter, NoticeBreaksAtBlanksToFitTheWidth) {
   Writer w;
-  e2e::VtermScreen vt(6, 30);
+  test::VtermScreen vt(6, 30);
   vt.feed(render_notice("Please enlarge the terminal to 80 x 24 (it is 30 x 6 now). Esc or Ctrl-C ends it.",
                         30, w.st, w.caps));
   EXPECT_EQ(vt.text(),

@@ -5,7 +5,7 @@
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/vterm_screen.h"
 
-namespace e2e {
+namespace test {
 namespace {
 
 PtyOptions sh(std::string script, int rows = 25, int cols = 80) {
@@ -88,4 +88,4 @@ TEST(VtermScreen, ReadsCharactersColoursCursorAndAlternateScreen) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace test

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/proof_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
 
-namespace proof {
+namespace test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -18,7 +19,7 @@ struct Outcome {
   std::string output;
 };
 
-Outcome run(const TempDir& dir, std::vector<std::string> argv, std::string_view input) {
+Outcome run(const ScratchDir& dir, std::vector<std::string> argv, std::string_view input) {
   Child tool({std::move(argv), dir.path(), false, {}});
   tool.send(input);
   tool.close_input();
@@ -27,7 +28,7 @@ Outcome run(const TempDir& dir, std::vector<std::string> argv, std::string_view 
 }
 
 TEST(ToolProgram, HelpAndVersionAnswerAndOtherArgumentsAreRefused) {
-  TempDir dir;
+  ScratchDir dir(ScratchDir::everyone);
   for (const char* tool : {TVENTRY_PATH, TVBAND_PATH}) {
     const std::string name = fs::path(tool).filename().string();
     SCOPED_TRACE(name);
@@ -52,8 +53,8 @@ TEST(ToolProgram, HelpAndVersionAnswerAndOtherArgumentsAreRefused) {
 }
 
 TEST(ToolProgram, OutputEndsWithALineEndAndLineFeedIsEnterOffATerminal) {
-  TempDir dir;
-  dir.write("src.tvf", record("ALDER", "201", 'C') + record("BIRCH", "202", 'C'));
+  ScratchDir dir(ScratchDir::everyone);
+  dir.write("src.tvf", disk_record("ALDER", "201", 'C') + disk_record("BIRCH", "202", 'C'));
   struct Case {
     const char* tool;
     std::string input;
@@ -62,11 +63,11 @@ TEST(ToolProgram, OutputEndsWithALineEndAndLineFeedIsEnterOffATerminal) {
   };
   for (const Case& c :
        {Case{TVENTRY_PATH, "db\n271\nbrackenford\nc\n344\neast side\n*\n\x1b", "db",
-             record("BRACKENFORD", "271", 'C') + record("EAST SIDE", "344", '*')},
-        Case{TVENTRY_PATH, "db2\r\n271\r\nnorth\r\nb\r\n", "db2", record("NORTH", "271", 'B')},
-        Case{TVBAND_PATH, "src\ndst\nb\nc\n", "dst.tvf", record("ALDER", "201", 'B') + record("BIRCH", "202", 'C')},
+             disk_record("BRACKENFORD", "271", 'C') + disk_record("EAST SIDE", "344", '*')},
+        Case{TVENTRY_PATH, "db2\r\n271\r\nnorth\r\nb\r\n", "db2", disk_record("NORTH", "271", 'B')},
+        Case{TVBAND_PATH, "src\ndst\nb\nc\n", "dst.tvf", disk_record("ALDER", "201", 'B') + disk_record("BIRCH", "202", 'C')},
         Case{TVBAND_PATH, "src\r\ndst2\r\nbc", "dst2.tvf",
-             record("ALDER", "201", 'B') + record("BIRCH", "202", 'C')}}) {
+             disk_record("ALDER", "201", 'B') + disk_record("BIRCH", "202", 'C')}}) {
     SCOPED_TRACE(c.input);
     const Outcome o = run(dir, {c.tool}, c.input);
     EXPECT_EQ(o.code, 0) << o.output;
@@ -77,4 +78,4 @@ TEST(ToolProgram, OutputEndsWithALineEndAndLineFeedIsEnterOffATerminal) {
 }
 
 }  // namespace
-}  // namespace proof
+}  // namespace test

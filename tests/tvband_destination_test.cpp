@@ -10,25 +10,26 @@
 #include <string>
 #include <vector>
 
-#include "tests/proof_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
 
-namespace proof {
+namespace test {
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::string old_copy = record("OLD", "299", 'D');
+const std::string old_copy = disk_record("OLD", "299", 'D');
 
 std::string source_of(int records) {
   std::string s;
-  for (int i = 0; i < records; ++i) s += record("ALDER", std::to_string(200 + i % 800), 'C');
+  for (int i = 0; i < records; ++i) s += disk_record("ALDER", std::to_string(200 + i % 800), 'C');
   return s;
 }
 
 // What tvband writes for source_of(records) answered with B.
 std::string copy_of(int records) {
   std::string s;
-  for (int i = 0; i < records; ++i) s += record("ALDER", std::to_string(200 + i % 800), 'B');
+  for (int i = 0; i < records; ++i) s += disk_record("ALDER", std::to_string(200 + i % 800), 'B');
   return s;
 }
 
@@ -57,9 +58,9 @@ struct stat stat_of(const fs::path& p) {
 
 struct PermissionCase {
   const char* name;
-  std::function<void(const TempDir&)> setup;  // src.tvf is there already, owned by root, readable
+  std::function<void(const ScratchDir&)> setup;  // src.tvf is there already, owned by root, readable
   int code;
-  std::function<void(const TempDir&)> check;
+  std::function<void(const ScratchDir&)> check;
 };
 
 TEST(TvbandDestination, OrdinaryUserKeepsWhatTheDestinationIs) {
@@ -69,50 +70,50 @@ TEST(TvbandDestination, OrdinaryUserKeepsWhatTheDestinationIs) {
   auto nobody_owns = [](const fs::path& p) { ASSERT_EQ(chown(p.c_str(), nobody, nobody), 0); };
   const std::vector<PermissionCase> cases = {
       {"write-protected destination",
-       [&](const TempDir& d) {
+       [&](const ScratchDir& d) {
          d.write("dst.tvf", old_copy);
          nobody_owns(d / "dst.tvf");
          fs::permissions(d / "dst.tvf", fs::perms::owner_read | fs::perms::group_read);
        },
        1,
-       [&](const TempDir& d) {
+       [&](const ScratchDir& d) {
          EXPECT_EQ(d.read("dst.tvf"), old_copy);
          EXPECT_EQ(stat_of(d / "dst.tvf").st_mode & 07777, 0440u);
        }},
       {"another user's destination open to all: stays theirs",
-       [&](const TempDir& d) {
+       [&](const ScratchDir& d) {
          d.write("dst.tvf", old_copy);
          fs::permissions(d / "dst.tvf", fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
                                             ~fs::perms::others_exec);
        },
        0,
-       [&](const TempDir& d) {
+       [&](const ScratchDir& d) {
          EXPECT_EQ(d.read("dst.tvf"), copy);
          EXPECT_EQ(stat_of(d / "dst.tvf").st_uid, 0u);
          EXPECT_EQ(stat_of(d / "dst.tvf").st_mode & 07777, 0666u);
        }},
       {"own destination in a directory not open to writing",
-       [&](const TempDir& d) {
+       [&](const ScratchDir& d) {
          d.write("dst.tvf", old_copy);
          nobody_owns(d / "dst.tvf");
          fs::permissions(d.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                        fs::perms::others_read | fs::perms::others_exec);
        },
-       0, [&](const TempDir& d) { EXPECT_EQ(d.read("dst.tvf"), copy); }},
+       0, [&](const ScratchDir& d) { EXPECT_EQ(d.read("dst.tvf"), copy); }},
       {"mode of the destination",
-       [&](const TempDir& d) {
+       [&](const ScratchDir& d) {
          d.write("dst.tvf", old_copy);
          nobody_owns(d / "dst.tvf");
          fs::permissions(d / "dst.tvf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
        },
        0,
-       [&](const TempDir& d) {
+       [&](const ScratchDir& d) {
          EXPECT_EQ(d.read("dst.tvf"), copy);
          EXPECT_EQ(stat_of(d / "dst.tvf").st_mode & 07777, 0640u);
          EXPECT_EQ(stat_of(d / "dst.tvf").st_uid, nobody);
        }},
       {"symbolic link",
-       [&](const TempDir& d) {
+       [&](const ScratchDir& d) {
          fs::create_directory(d / "real");
          fs::permissions(d / "real", fs::perms::all);
          d.write("real/db.tvf", old_copy);
@@ -120,31 +121,31 @@ TEST(TvbandDestination, OrdinaryUserKeepsWhatTheDestinationIs) {
          fs::create_symlink("real/db.tvf", d / "dst.tvf");
        },
        0,
-       [&](const TempDir& d) {
+       [&](const ScratchDir& d) {
          EXPECT_TRUE(fs::is_symlink(d / "dst.tvf"));
          EXPECT_EQ(d.read("real/db.tvf"), copy);
        }},
       {"symbolic link to a file not there yet",
-       [&](const TempDir& d) { fs::create_symlink("new.tvf", d / "dst.tvf"); }, 0,
-       [&](const TempDir& d) {
+       [&](const ScratchDir& d) { fs::create_symlink("new.tvf", d / "dst.tvf"); }, 0,
+       [&](const ScratchDir& d) {
          EXPECT_TRUE(fs::is_symlink(d / "dst.tvf"));
          EXPECT_EQ(d.read("new.tvf"), copy);
        }},
       {"hard link",
-       [&](const TempDir& d) {
+       [&](const ScratchDir& d) {
          d.write("dst.tvf", old_copy);
          nobody_owns(d / "dst.tvf");
          fs::create_hard_link(d / "dst.tvf", d / "other.tvf");
        },
        0,
-       [&](const TempDir& d) {
+       [&](const ScratchDir& d) {
          EXPECT_EQ(d.read("other.tvf"), copy);
          EXPECT_EQ(stat_of(d / "dst.tvf").st_ino, stat_of(d / "other.tvf").st_ino);
        }},
   };
   for (const PermissionCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    ScratchDir dir(ScratchDir::everyone);
     dir.write("src.tvf", source_of(3));
     c.setup(dir);
     const Outcome run = tvband(dir.path(), true);
@@ -186,7 +187,7 @@ TEST(TvbandDestination, WriteThatFailsLeavesTheDestinationAsItWas) {
   for (const Case& c : {Case{"new destination", false, false}, Case{"existing destination", true, false},
                         Case{"hard-linked destination", true, true}}) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    ScratchDir dir(ScratchDir::everyone);
     SmallFileSystem small(dir / "small");
     if (!small.mounted()) GTEST_SKIP() << "cannot mount a 64 KiB tmpfs here (needs root)";
     // Some 116 KB of records, for a file system of 64 KiB: the source stands outside it.
@@ -214,4 +215,4 @@ TEST(TvbandDestination, WriteThatFailsLeavesTheDestinationAsItWas) {
 }
 
 }  // namespace
-}  // namespace proof
+}  // namespace test

@@ -14,8 +14,8 @@
 
 #include "common/dos_text.h"
 #include "common/prefix_db.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_console.h"
-#include "tests/tools_fixture.h"
 
 namespace {
 
@@ -32,10 +32,10 @@ extern "C" int fsync(int fd) {
 }
 
 namespace fs = std::filesystem;
-using test_support::disk_record;
-using test_support::read_file;
-using test_support::ScriptedConsole;
-using test_support::write_file;
+using test::disk_record;
+using test::read_file;
+using test::ScriptedConsole;
+using test::write_file;
 using namespace std::string_literals;
 
 constexpr const char* start = "Enter escape anywhere to abort TVBAND!\n\n";
@@ -53,7 +53,7 @@ class Tvband : public ::testing::Test {
     console = ScriptedConsole(keys);
     return bandedit::run_tvband(console);
   }
-  test_support::TempWorkDir dir;
+  test::WorkDir dir;
   ScriptedConsole console;
 };
 

@@ -17,14 +17,14 @@
 
 #include "dbtool/check.h"
 #include "dbtool/out_buffer.h"
-#include "tests/tools_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::disk_record;
-using test_support::read_file;
-using test_support::write_file;
+using test::disk_record;
+using test::read_file;
+using test::write_file;
 using namespace std::string_literals;
 
 struct Outcome {
@@ -49,7 +49,7 @@ std::string records(int n) {
 
 class Tvdb : public ::testing::Test {
  protected:
-  test_support::TempWorkDir dir;
+  test::WorkDir dir;
 };
 
 // --- check -----------------------------------------------------------------------------------

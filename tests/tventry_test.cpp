@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/files.h"
 #include "tests/support/scripted_console.h"
-#include "tests/tools_fixture.h"
 
 // fsync as the program under test calls it: counted, and failing when asked to.
 int fsync_calls = 0;
@@ -31,10 +31,10 @@ extern "C" int fsync(int fd) {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::disk_record;
-using test_support::read_file;
-using test_support::ScriptedConsole;
-using test_support::write_file;
+using test::disk_record;
+using test::read_file;
+using test::ScriptedConsole;
+using test::write_file;
 using namespace std::string_literals;
 
 constexpr const char* start = "\n\nUse the escape key at any PREFIX prompt to end and save!\n";
@@ -45,7 +45,7 @@ class Tventry : public ::testing::Test {
     console = ScriptedConsole(keys);
     return entry::run_tventry(console);
   }
-  test_support::TempWorkDir dir;
+  test::WorkDir dir;
   ScriptedConsole console;
 };
 

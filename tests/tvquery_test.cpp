@@ -15,14 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "tests/tools_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::disk_record;
-using test_support::read_file;
-using test_support::write_file;
+using test::disk_record;
+using test::read_file;
+using test::write_file;
 
 struct Outcome {
   int code;
@@ -70,7 +70,7 @@ class Tvquery : public ::testing::Test {
                                disk_record("\"QUOTED\" M\x82LAN   ", "602", '*'));
     write_file("A815.TVF", disk_record("ALL THREE 815", "500", '*'));
   }
-  test_support::TempWorkDir dir;
+  test::WorkDir dir;
 };
 
 TEST_F(Tvquery, PrintsOneTableOfCostsPerAreaCodeHoldingThePrefix) {

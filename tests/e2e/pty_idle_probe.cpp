@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ double cpu_seconds(pid_t pid) {
   std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
   unsigned long long ns = 0;
   if (sched >> ns) return static_cast<double>(ns) / 1e9;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string stat = test::read_file("/proc/" + std::to_string(pid) + "/stat");
   auto close = stat.rfind(')');
   if (close == std::string::npos) return -1;
   std::istringstream fields(stat.substr(close + 2));
@@ -66,7 +66,7 @@ long long context_switches(pid_t pid, bool voluntary) {
 
 int main(int argc, char** argv) {
   double seconds = 10, max_cpu = 1, max_bytes = 32, max_wakes = 1e9;
-  e2e::PtyOptions o;
+  test::PtyOptions o;
   std::string term = "xterm-256color";
   std::vector<std::string> keys;
   int i = 1;
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   o.env = {"TERM=" + term, "LINES", "COLUMNS"};
-  e2e::PtySession pty(o);
+  test::PtySession pty(o);
   for (const std::string& k : keys) {
     pty.drain_for(1000ms);
     pty.send(k);
@@ -134,6 +134,6 @@ int main(int argc, char** argv) {
   std::printf(", and put off the processor %.2f times a second\n", preempted);
   std::printf("  terminal output %.1f bytes a second (limit %g)\n", per_second, max_bytes);
   std::printf("cpu_percent=%.3f wakes_per_second=%.2f bytes_per_second=%.1f exit=%s\n", cpu_percent, wakes,
-              per_second, status ? e2e::describe(*status).c_str() : "none");
+              per_second, status ? test::describe(*status).c_str() : "none");
   return cpu_percent <= max_cpu && wakes <= max_wakes && per_second <= max_bytes ? 0 : 1;
 }

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   int lookups = 9;
   double max_cpu_ms = 2;
   std::string term = "xterm-256color", prefix = "214";
-  e2e::PtyOptions o;
+  test::PtyOptions o;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     std::string a = argv[i];
@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   o.env = {"TERM=" + term, "LINES", "COLUMNS"};
-  e2e::VtermScreen vt(o.rows, o.cols);
-  e2e::PtySession pty(o);
+  test::VtermScreen vt(o.rows, o.cols);
+  test::PtySession pty(o);
   Clock::time_point last_chunk{};
   std::vector<Clock::time_point> frame_starts;
   pty.on_output = [&](std::string_view bytes) {

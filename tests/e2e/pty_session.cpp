@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace e2e {
+namespace test {
 
 namespace {
 
@@ -207,4 +207,4 @@ std::optional<ExitStatus> PtySession::wait_exit(milliseconds timeout) {
   return status_;
 }
 
-}  // namespace e2e
+}  // namespace test

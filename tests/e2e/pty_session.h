@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace e2e {
+namespace test {
 
 using std::chrono::milliseconds;
 
@@ -77,4 +77,4 @@ class PtySession {
   std::string output_;
 };
 
-}  // namespace e2e
+}  // namespace test

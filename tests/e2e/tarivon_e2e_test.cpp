@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,8 +17,9 @@
 
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/vterm_screen.h"
+#include "tests/support/files.h"
 
-namespace e2e {
+namespace test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -31,33 +31,8 @@ const Colour blue{Colour::indexed, 4};  // PC blue is ANSI 4
 const Colour red{Colour::indexed, 1};   // PC red is ANSI 1
 const Colour cyan{Colour::indexed, 6};
 
-std::string record(std::string locale, const std::string& prefix, char band) {
-  locale.resize(23, ' ');
-  return locale + prefix + band + "\r\n";
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarivon-e2e-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // A small configuration: every band at 25/10, 20/8, 15/5 cents except B at 30/12, 24/10, 18/6.
-void write_fixture(const TempDir& dir) {
+void write_fixture(const ScratchDir& dir) {
   std::string cfg = "312=AC312.TVF\r\n708=AC708.TVF\r\n815=AC815.TVF\r\n";
   const char* rates[4][6] = {{"25", "20", "15", "10", "8", "5"},
                              {"30", "24", "18", "12", "10", "6"},
@@ -66,9 +41,9 @@ void write_fixture(const TempDir& dir) {
   for (auto& band : rates)
     for (const char* r : band) cfg += std::string("rate=") + r + "\r\n";
   dir.write("TARIVON.CFG", cfg);
-  dir.write("AC312.TVF", record("KESTREL PARK", "344", 'B') + record("HALDEN CROSS", "566", 'B'));
-  dir.write("AC708.TVF", record("ORVELLE", "566", 'C'));
-  dir.write("AC815.TVF", record("LOW TARRING", "566", '*'));
+  dir.write("AC312.TVF", disk_record("KESTREL PARK", "344", 'B') + disk_record("HALDEN CROSS", "566", 'B'));
+  dir.write("AC708.TVF", disk_record("ORVELLE", "566", 'C'));
+  dir.write("AC815.TVF", disk_record("LOW TARRING", "566", '*'));
 }
 
 struct TarivonRun {
@@ -111,7 +86,7 @@ struct TarivonRun {
 };
 
 TEST(TarivonE2E, LookupsNoticeComputeLineAndExit) {
-  TempDir dir;
+  ScratchDir dir;
   write_fixture(dir);
   TarivonRun r(dir.path());
   r.to_prompt();
@@ -163,15 +138,15 @@ TEST(TarivonE2E, LookupsNoticeComputeLineAndExit) {
 // timed wait begins: the wait discards them and keeps its window up for its time. Each key goes in a
 // write of its own, a few milliseconds after the one before.
 TEST(TarivonE2E, KeysTypedBeforeATimedWaitAreDiscarded) {
-  TempDir dir;
+  ScratchDir dir;
   write_fixture(dir);
   // A million records in front of 708's one, so that a search for a prefix it lacks takes tens of
   // milliseconds: the key typed after its Enter surely comes while the program is busy.
   std::string filler;
-  const std::string one = record("FILLER", "999", 'C');
+  const std::string one = disk_record("FILLER", "999", 'C');
   filler.reserve(one.size() * 1000000);
   for (int i = 0; i < 1000000; ++i) filler += one;
-  dir.write("AC708.TVF", filler + record("ORVELLE", "566", 'C'));
+  dir.write("AC708.TVF", filler + disk_record("ORVELLE", "566", 'C'));
   TarivonRun r(dir.path());
 
   // Two quick presses at the splash: the first ends it, the second comes while the database window
@@ -211,7 +186,7 @@ TEST(TarivonE2E, KeysTypedBeforeATimedWaitAreDiscarded) {
 // The clock at the prompt: each second shown as it begins (within a tick or so, the program waking
 // for it alone), none skipped, none shown early.
 TEST(TarivonE2E, ClockShowsEachSecondAsItBegins) {
-  TempDir dir;
+  ScratchDir dir;
   write_fixture(dir);
   TarivonRun r(dir.path());
   r.to_prompt();
@@ -238,7 +213,7 @@ TEST(TarivonE2E, ClockShowsEachSecondAsItBegins) {
 }
 
 TEST(TarivonE2E, TwentyFourRowsShowEverythingButRow23AndTheStatusBarLast) {
-  TempDir dir;
+  ScratchDir dir;
   write_fixture(dir);
   TarivonRun full(dir.path()), short_one(dir.path(), 24, 80);
   for (TarivonRun* r : {&full, &short_one}) {
@@ -259,7 +234,7 @@ TEST(TarivonE2E, TwentyFourRowsShowEverythingButRow23AndTheStatusBarLast) {
 }
 
 TEST(TarivonE2E, TooSmallTerminalSaysHowToLeaveAndEscEndsTheProgram) {
-  TempDir dir;
+  ScratchDir dir;
   write_fixture(dir);
   TarivonRun r(dir.path(), 24, 79);
   ASSERT_TRUE(r.row_has(0, "80 x 24")) << r.vt.text();
@@ -273,7 +248,7 @@ TEST(TarivonE2E, TooSmallTerminalSaysHowToLeaveAndEscEndsTheProgram) {
 }
 
 TEST(TarivonE2E, MissingConfigurationSaysSoAndExits1) {
-  TempDir dir;
+  ScratchDir dir;
   TarivonRun r(dir.path());
   const std::optional<ExitStatus> status = r.pty->wait_exit(patience);
   ASSERT_TRUE(status);
@@ -328,7 +303,7 @@ TEST(TarivonE2E, HelpAndVersionPrintAndExit0) {
 
 // NO_COLOR set to something turns on the monochrome mapping as -m does; set empty it does nothing.
 TEST(TarivonE2E, NoColorIsMonochromeAsTheSwitchIs) {
-  TempDir dir;
+  ScratchDir dir;
   write_fixture(dir);
   auto status_bar = [&](std::vector<std::string> args, std::string env) {
     TarivonRun r(dir.path(), [&](PtyOptions& o) {
@@ -359,7 +334,7 @@ TEST(TarivonE2E, NoColorIsMonochromeAsTheSwitchIs) {
 // Ctrl-Z stops tarivon as any program: a job-control shell sees it stopped by SIGTSTP with the
 // terminal given back, and `fg` continues it with the screen drawn again, ready for keys.
 TEST(TarivonE2E, CtrlZSuspendsAndFgRedraws) {
-  TempDir dir;
+  ScratchDir dir;
   write_fixture(dir);
   TarivonRun r(dir.path(), [](PtyOptions& o) {
     o.argv = {"/bin/bash",
@@ -382,4 +357,4 @@ TEST(TarivonE2E, CtrlZSuspendsAndFgRedraws) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace test

@@ -15,8 +15,9 @@
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/vterm_screen.h"
 #include "tests/e2e/terminfo_strings.h"
+#include "tests/support/files.h"
 
-namespace e2e {
+namespace test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -167,21 +168,15 @@ TEST(TerminalE2E, BellSoundsAtOnceAndRedirectedOutputGetsTheBytes) {
   EXPECT_TRUE(r.pty->wait_until([&] { return r.vt.bells() == 1; }, patience));
   EXPECT_TRUE(r.vt.alt_screen());
 
-  char dir[] = "/tmp/kitdemo_XXXXXX";
-  ASSERT_TRUE(mkdtemp(dir));
-  std::string file = std::string(dir) + "/out.txt";
+  ScratchDir dir;
+  const std::string file = (dir / "out.txt").string();
   DemoRun redirected = DemoRun::in_shell("\"$DEMO\" --message '\nMemory allocation error\n' --exit 1 >" +
                                          file + "; echo \"status=$?\"");
   ASSERT_TRUE(redirected.ready());
   redirected.pty->send("b");
   redirected.pty->send("\x1b");
   ASSERT_TRUE(redirected.output_has("status=1"));
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  EXPECT_EQ(content.str(), "\a\nMemory allocation error\n");  // and no screen output at all
-  std::remove(file.c_str());
-  rmdir(dir);
+  EXPECT_EQ(read_file(file), "\a\nMemory allocation error\n");  // and no screen output at all
 }
 
 TEST(TerminalE2E, CursorShapesFollowTheScreen) {
@@ -432,4 +427,4 @@ TEST(TerminalE2E, IdleClockCostsFewBytes) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace test

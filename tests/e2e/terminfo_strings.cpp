@@ -11,7 +11,7 @@
 #include <ncursesw/term.h>
 // clang-format on
 
-namespace e2e {
+namespace test {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::set<std::string> entry_strings(const std::string& term, int rows, int cols)
   return out;
 }
 
-}  // namespace e2e
+}  // namespace test

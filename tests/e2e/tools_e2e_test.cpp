@@ -8,24 +8,24 @@
 #include <string>
 
 #include "tests/e2e/pty_session.h"
-#include "tests/tools_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::ExitStatus;
-using e2e::milliseconds;
-using e2e::PtySession;
-using test_support::disk_record;
-using test_support::read_file;
-using test_support::write_file;
+using test::disk_record;
+using test::ExitStatus;
+using test::milliseconds;
+using test::PtySession;
+using test::read_file;
+using test::write_file;
 
 constexpr milliseconds patience{5000};
 
 class ToolsInPty : public ::testing::Test {
  protected:
   std::unique_ptr<PtySession> start(const char* program) {
-    e2e::PtyOptions o;
+    test::PtyOptions o;
     o.argv = {program};
     o.env = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL", "LC_CTYPE"};
     o.cwd = dir.path().string();
@@ -58,7 +58,7 @@ class ToolsInPty : public ::testing::Test {
     EXPECT_TRUE(t.c_iflag & ICRNL);
     return st.value_or(ExitStatus{});
   }
-  test_support::TempWorkDir dir;
+  test::WorkDir dir;
 };
 
 constexpr ExitStatus exit_code(int code) {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace e2e {
+namespace test {
 
 namespace {
 
@@ -158,4 +158,4 @@ void VtermScreen::on_output(const char* s, std::size_t len, void* user) {
   static_cast<VtermScreen*>(user)->replies_.append(s, len);
 }
 
-}  // namespace e2e
+}  // namespace test

@@ -8,7 +8,7 @@
 
 struct VTerm;
 
-namespace e2e {
+namespace test {
 
 // A colour as the program chose it: the terminal's default, a palette index (0-255) or RGB.
 struct Colour {
@@ -69,4 +69,4 @@ class VtermScreen {
   std::string replies_;
 };
 
-}  // namespace e2e
+}  // namespace test

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace test_support {
+namespace test {
 
 ScriptedConsole::ScriptedConsole(std::string_view keys) {
   add_keys(keys);
@@ -38,4 +38,4 @@ void ScriptedConsole::write_data(std::string_view text) {
   }
 }
 
-}  // namespace test_support
+}  // namespace test

@@ -8,7 +8,7 @@
 
 #include "kit/console.h"
 
-namespace test_support {
+namespace test {
 
 class ScriptedConsole : public kit::Console {
  public:
@@ -39,4 +39,4 @@ class ScriptedConsole : public kit::Console {
   std::string output_;
 };
 
-}  // namespace test_support
+}  // namespace test

@@ -1,4 +1,4 @@
-// Scratch directories and child processes on pipes, for the crash and resource tests.
+// A program run with its standard input and output on pipes, for the tests of the built programs.
 #pragma once
 
 #include <fcntl.h>
@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,45 +19,11 @@
 #include <thread>
 #include <vector>
 
-namespace proof {
+namespace test {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-// A directory of its own, open to every user (a test may drop its privileges), removed at the end.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tarivon-proof-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    fs::permissions(path_, fs::perms::all);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-  void write(const std::string& name, std::string_view bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-inline std::string record(std::string locale, const std::string& prefix, char band) {
-  locale.resize(23, ' ');
-  return locale + prefix + band + "\r\n";
-}
 
 // The nobody user, for what root could otherwise read whatever its permissions.
 constexpr uid_t nobody = 65534;
@@ -158,4 +123,4 @@ inline int exit_code(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
-}  // namespace proof
+}  // namespace test
