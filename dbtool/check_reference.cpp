@@ -7,7 +7,6 @@
 #include "common/prefix_db.h"
 #include "common/shown_text.h"
 #include "dbtool/check.h"
-#include "dbtool/cp437_text.h"
 
 namespace dbtool {
 
@@ -53,9 +52,9 @@ std::string reference_check(std::string_view bytes, std::string_view name) {
     const char band = text[26];
     if (std::any_of(locality.begin(), locality.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-      finding(number, "locality \"" + shown_bytes(locality) + "\" holds a control byte");
+      finding(number, "locality \"" + common::shown_bytes(locality) + "\" holds a control byte");
     if (!std::all_of(prefix.begin(), prefix.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      finding(number, "prefix \"" + shown_bytes(prefix) + "\" is not three digits");
+      finding(number, "prefix \"" + common::shown_bytes(prefix) + "\" is not three digits");
     } else if (const int value = std::stoi(std::string(prefix)); value < 200) {
       finding(number, "prefix " + std::string(prefix) + " is below 200");
     } else if (std::size_t& first = first_line[static_cast<std::size_t>(value)]; first == 0) {
@@ -65,7 +64,8 @@ std::string reference_check(std::string_view bytes, std::string_view name) {
                           "; this record is never found");
     }
     if (!common::is_band(band))
-      finding(number, "band \"" + shown_bytes(std::string_view(&band, 1)) + "\" is not one of *, B, C, D");
+      finding(number,
+              "band \"" + common::shown_bytes(std::string_view(&band, 1)) + "\" is not one of *, B, C, D");
   }
 
   if (ctrl_z != std::string_view::npos) {

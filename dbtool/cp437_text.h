@@ -14,10 +14,6 @@ struct Cp437Text {
 };
 Cp437Text utf8_to_cp437(std::string_view utf8);
 
-// Database bytes for a message: printable ASCII as it is, bytes from 0x80 as the UTF-8 of their
-// CP437 glyph, control bytes as \xNN, so a message never carries a control byte to the terminal.
-std::string shown_bytes(std::string_view cp437);
-
 // The locality, prefix or band of a record as a user sees it: trailing white space (padding, a line
 // end a short line left in the field) removed, up to the first NUL, in UTF-8.
 std::string field_text(std::string_view field);

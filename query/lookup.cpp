@@ -3,8 +3,8 @@
 
 #include <array>
 
+#include "common/cp437.h"
 #include "common/prefix_db.h"
-#include "kit/cp437.h"
 
 namespace query {
 
@@ -16,7 +16,7 @@ constexpr std::array<std::size_t, 3> search_order = {1, 0, 2};
 std::string shown_text(const char* field) {
   std::string_view text(field);
   const std::size_t end = text.find_last_not_of(" \t\n\r\v\f");
-  return kit::cp437_to_utf8(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+  return common::cp437_to_utf8(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ std::vector<AreaResult> look_up(const analyzer::Configuration& config, std::stri
     r.area_code = std::to_string(analyzer::config_area_codes[i]);
     // A control byte in the band field is a line end or a NUL, never a band; tarivon shows none.
     const auto band = static_cast<unsigned char>(record.band[0]);
-    r.band = band < 0x20 ? std::string() : kit::cp437_to_utf8(std::string_view(record.band.data(), 1));
+    r.band = band < 0x20 ? std::string() : common::cp437_to_utf8(std::string_view(record.band.data(), 1));
     r.locality = shown_text(record.locale.data());
     const auto price = [&](int minutes) {
       r.costs.push_back({minutes, analyzer::price_call(config.rates, record.band[0], minutes)});

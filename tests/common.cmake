@@ -25,3 +25,7 @@ target_include_directories(sample_data_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(sample_data_test PRIVATE SAMPLE_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
 target_link_libraries(sample_data_test PRIVATE common GTest::gtest_main)
 gtest_discover_tests(sample_data_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
+
+add_executable(text_test text_test.cpp)
+target_link_libraries(text_test PRIVATE common GTest::gtest_main)
+gtest_discover_tests(text_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
