@@ -1,7 +1,8 @@
 // Screen diffing and attribute changes in terminfo's strings.
 #include "platform/terminal/screen_writer.h"
 
-#include "kit/cp437.h"
+#include "common/cp437.h"
+#include "common/utf8.h"
 #include "platform/terminal/colours.h"
 
 namespace terminal {
@@ -33,7 +34,7 @@ void set_pen(std::string& out, int attr, WriterState& st, const TermCaps& c) {
 }
 
 void put_char(std::string& out, const kit::Cell& cell, WriterState& st, int col) {
-  kit::append_utf8(out, cell.ch ? kit::cp437_unicode[cell.ch] : U' ');
+  common::append_utf8(out, common::cp437_glyph(cell.ch));
   // Past the last column the terminal's cursor waits to wrap: its position is no longer sure.
   st.col = col + 1 < cols ? col + 1 : -1;
 }
@@ -55,7 +56,7 @@ void move_to(std::string& out, int row, int col, const kit::Screen& w, WriterSta
     for (int x = st.col; x < col && ok; ++x) {
       const kit::Cell& cell = w.at(row, x);
       ok = same_look(cell.attr, st.pen, c);
-      kit::append_utf8(hop, cell.ch ? kit::cp437_unicode[cell.ch] : U' ');
+      common::append_utf8(hop, common::cp437_glyph(cell.ch));
     }
     if (ok && hop.size() < jump.size()) {
       out += hop;
