@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/cp437.h"
 #include "common/shown_text.h"
@@ -58,6 +59,15 @@ TEST(Utf8, DecodesEachLengthUpToItsBounds) {
   }
 }
 
+// The key decoders read as many bytes as the lead announces: none behind a byte no character starts with.
+TEST(Utf8, LengthAnnouncedByEachLead) {
+  const std::pair<unsigned char, int> leads[] = {
+      {0x00, 1}, {0x7F, 1}, {0x80, 0}, {0xBF, 0}, {0xC0, 0}, {0xC1, 0}, {0xC2, 2},
+      {0xDF, 2}, {0xE0, 3}, {0xEF, 3}, {0xF0, 4}, {0xF4, 4}, {0xF5, 0}, {0xFF, 0},
+  };
+  for (const auto& [lead, length] : leads) EXPECT_EQ(common::utf8_length(lead), length) << int{lead};
+}
+
 // Each is refused with the position left where it was, and nothing behind the bytes is read.
 TEST(Utf8, RefusesMalformedSequences) {
   struct Case {
@@ -102,6 +112,49 @@ TEST(Utf8, RefusesMalformedSequences) {
   EXPECT_EQ(pos, 1u);
   pos = 3;
   EXPECT_EQ(common::next_code_point(text.view(), pos), std::nullopt);
+}
+
+// Over every code point and every two-, three- and four-byte sequence: a sequence is taken exactly
+// when it is the shortest form of a code point that is no surrogate.
+TEST(Utf8, TakesExactlyTheShortestFormOfEachCodePoint) {
+  for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    std::string encoded;
+    common::append_utf8(encoded, cp);
+    std::size_t pos = 0;
+    ASSERT_EQ(common::next_code_point(encoded, pos), std::optional<char32_t>(cp)) << static_cast<long>(cp);
+    ASSERT_EQ(pos, encoded.size()) << static_cast<long>(cp);
+  }
+  struct Span {
+    int length, first_lead, last_lead, first_rest, last_rest;
+    long taken;
+  };
+  const Span spans[] = {
+      {2, 0xC0, 0xDF, 0x00, 0xFF, 0x800 - 0x80},
+      {3, 0xE0, 0xEF, 0x00, 0xFF, 0x10000 - 0x800 - 0x800},
+      {4, 0xF0, 0xF7, 0x80, 0xBF, 0x110000 - 0x10000},
+  };
+  for (const Span& s : spans) {
+    long taken = 0;
+    const int rest_count = s.last_rest - s.first_rest + 1;
+    long combinations = 1;
+    for (int i = 1; i < s.length; ++i) combinations *= rest_count;
+    for (int lead = s.first_lead; lead <= s.last_lead; ++lead) {
+      for (long n = 0; n < combinations; ++n) {
+        std::string bytes(1, static_cast<char>(lead));
+        for (long k = n, i = 1; i < s.length; ++i, k /= rest_count)
+          bytes += static_cast<char>(s.first_rest + k % rest_count);
+        std::size_t pos = 0;
+        const std::optional<char32_t> cp = common::next_code_point(bytes, pos);
+        if (!cp) continue;
+        ++taken;
+        std::string again;
+        common::append_utf8(again, *cp);
+        ASSERT_EQ(again, bytes) << common::shown_text(bytes);
+      }
+    }
+    EXPECT_EQ(taken, s.taken) << s.length << " bytes";
+  }
 }
 
 TEST(Cp437, EveryByteButNulComesBackFromItsGlyph) {
