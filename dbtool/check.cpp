@@ -16,7 +16,6 @@
 
 #include "common/prefix_db.h"
 #include "common/shown_text.h"
-#include "dbtool/cp437_text.h"
 #include "dbtool/findings.h"
 #include "dbtool/line_splitter.h"
 #include "dbtool/tvdb.h"
@@ -84,7 +83,7 @@ class Checker {
       return;
     findings_.start(line);
     findings_.append("locality \"");
-    findings_.append(shown_bytes(locale));
+    findings_.append(common::shown_bytes(locale));
     findings_.append("\" holds a control byte\n");
   }
 
@@ -97,7 +96,7 @@ class Checker {
     if (d0 > 9 || d1 > 9 || d2 > 9) {
       findings_.start(line);
       findings_.append("prefix \"");
-      findings_.append(shown_bytes(std::string_view(p + prefix_at, common::prefix_width)));
+      findings_.append(common::shown_bytes(std::string_view(p + prefix_at, common::prefix_width)));
       findings_.append("\" is not three digits\n");
     } else if (const unsigned value = d0 * 100 + d1 * 10 + d2;
                !tariff::prefix_in_range(static_cast<int>(value))) {
@@ -113,7 +112,7 @@ class Checker {
     if (!band_table[static_cast<unsigned char>(p[band_at])]) {
       findings_.start(line);
       findings_.append("band \"");
-      findings_.append(shown_bytes(std::string_view(p + band_at, 1)));
+      findings_.append(common::shown_bytes(std::string_view(p + band_at, 1)));
       findings_.append("\" is not one of *, B, C, D\n");
     }
   }

@@ -8,7 +8,6 @@
 #include "common/prefix_db.h"
 #include "common/shown_text.h"
 #include "dbtool/check.h"
-#include "dbtool/cp437_text.h"
 #include "tariff/bands.h"
 #include "tariff/prefix.h"
 
@@ -56,10 +55,10 @@ std::string reference_check(std::string_view bytes, std::string_view name) {
     const char band = text[26];
     if (std::any_of(locality.begin(), locality.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-      finding(number, "locality \"" + shown_bytes(locality) + "\" holds a control byte");
+      finding(number, "locality \"" + common::shown_bytes(locality) + "\" holds a control byte");
     const std::optional<int> value = tariff::prefix_value(prefix);
     if (!value) {
-      finding(number, "prefix \"" + shown_bytes(prefix) + "\" is not three digits");
+      finding(number, "prefix \"" + common::shown_bytes(prefix) + "\" is not three digits");
     } else if (!tariff::prefix_in_range(*value)) {
       finding(number, "prefix " + std::string(prefix) + " is below 200");
     } else if (std::size_t& first = first_line[static_cast<std::size_t>(*value)]; first == 0) {
@@ -69,7 +68,8 @@ std::string reference_check(std::string_view bytes, std::string_view name) {
                           "; this record is never found");
     }
     if (!tariff::is_band(band))
-      finding(number, "band \"" + shown_bytes(std::string_view(&band, 1)) + "\" is not one of *, B, C, D");
+      finding(number,
+              "band \"" + common::shown_bytes(std::string_view(&band, 1)) + "\" is not one of *, B, C, D");
   }
 
   if (ctrl_z != std::string_view::npos) {

@@ -14,8 +14,4 @@ struct Cp437Text {
 };
 Cp437Text utf8_to_cp437(std::string_view utf8);
 
-// Database bytes for a message: printable ASCII as it is, bytes from 0x80 as the UTF-8 of their
-// CP437 glyph, control bytes as \xNN, so a message never carries a control byte to the terminal.
-std::string shown_bytes(std::string_view cp437);
-
 }  // namespace dbtool

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/cp437.h"
 #include "common/prefix_db.h"
 #include "common/shown_text.h"
 #include "dbtool/cp437_text.h"
@@ -19,7 +20,6 @@
 #include "dbtool/out_buffer.h"
 #include "dbtool/staged_records.h"
 #include "dbtool/tvdb.h"
-#include "kit/cp437.h"
 #include "tariff/bands.h"
 #include "tariff/prefix.h"
 #include "tariff/typed_record.h"
@@ -161,9 +161,9 @@ struct RowChecker {
         if (const auto control = std::find_if(bytes.begin(), bytes.end(),
                                               [](char c) { return static_cast<unsigned char>(c) < 0x20; });
             control != bytes.end()) {
-          refuse(row.line, "locality: character \"" + kit::cp437_to_utf8(std::string_view(&*control, 1)) +
-                               "\" would be the control byte " + shown_bytes(std::string_view(&*control, 1)) +
-                               " in the file");
+          refuse(row.line, "locality: character \"" + common::cp437_to_utf8(std::string_view(&*control, 1)) +
+                               "\" would be the control byte " +
+                               common::shown_bytes(std::string_view(&*control, 1)) + " in the file");
           bytes = {};
         }
       }

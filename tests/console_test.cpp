@@ -105,6 +105,7 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoKeys) {
        {0, 'a', -1}},
       {"truncated UTF-8 at the end", bytes("\xc3"), {0, -1}},
       {"overlong and stray bytes", bytes("\xc0\xaf"), {0, 0, -1}},
+      {"overlong e acute is one key without a character", bytes("\xe0\x83\xa9"), {0, -1}},
   };
   for (const KeyCase& c : cases) EXPECT_EQ(decode(c.script), c.keys) << c.what;
 }

@@ -104,6 +104,9 @@ TEST(KeyDecoder, Utf8CharactersBecomeTheirCp437Byte) {
       {"emoji", "\xf0\x9f\x98\x80z", {'z'}},
       {"stray continuation and invalid bytes", "\x80\xff\xc0\xafq", {'q'}},
       {"lead byte broken off by ASCII", "\xc3Z", {'Z'}},
+      // Overlong forms of characters CP437 has: refused, not read as the character.
+      {"overlong e acute", "\xe0\x83\xa9z", {'z'}},
+      {"overlong double bar", "\xf0\x82\x95\x90z", {'z'}},
   });
 }
 

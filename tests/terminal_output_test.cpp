@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "kit/cp437.h"
+#include "common/cp437.h"
 
 #include "platform/terminal/colours.h"
 #include "platform/terminal/numlock.h"
@@ -160,7 +160,7 @@ void expect_terminal_shows(const test::VtermScreen& vt, const kit::Screen& s, co
       const kit::Cell& cell = s.at(row, col);
       CellStyle style = style_for(cell.attr, ColourDepth::sixteen);
       test::CellView got = vt.cell(trow, at.left + col);
-      ASSERT_EQ(got.ch, cell.ch ? kit::cp437_unicode[cell.ch] : U' ')
+      ASSERT_EQ(got.ch, common::cp437_glyph(cell.ch))
           << what << ": screen cell " << row << ", " << col;
       ASSERT_EQ(got.fg, (test::Colour{test::Colour::indexed, static_cast<std::uint8_t>(style.fg)}))
           << what << ": screen cell " << row << ", " << col;

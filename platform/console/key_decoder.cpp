@@ -1,7 +1,10 @@
 // The key decoder: escape sequences swallowed whole, UTF-8 folded into code page 437.
 #include "platform/console/key_decoder.h"
 
-#include "kit/cp437.h"
+#include <string_view>
+
+#include "common/cp437.h"
+#include "common/utf8.h"
 
 namespace console {
 
@@ -78,23 +81,22 @@ void KeyDecoder::skip_sequence(ByteSource& source, int introducer) {
 }
 
 int KeyDecoder::utf8_character(ByteSource& source, int lead) {
-  int length = lead >= 0xC2 && lead <= 0xDF   ? 2
-               : lead >= 0xE0 && lead <= 0xEF ? 3
-               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                              : 0;
-  if (length == 0) return 0;  // a stray continuation byte or a lead no character starts with
-  char32_t cp = static_cast<char32_t>(lead & (0xFF >> (length + 1)));
+  const int length = common::utf8_length(static_cast<unsigned char>(lead));
+  if (length < 2) return 0;  // a stray continuation byte or a lead no character starts with
+  char bytes[4] = {static_cast<char>(lead)};
   for (int i = 1; i < length; ++i) {
     int b = take(source, sequence_wait);
     if (!is_continuation(b)) {
       if (b != ByteSource::no_byte) pending = b;
       return 0;
     }
-    cp = (cp << 6) | static_cast<char32_t>(b & 0x3F);
+    bytes[i] = static_cast<char>(b);
   }
-  constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  int byte = kit::cp437_from_unicode(cp);
+  // The whole sequence is taken before it is judged: an overlong form or a surrogate is one key.
+  std::size_t pos = 0;
+  const std::optional<char32_t> cp =
+      common::next_code_point(std::string_view(bytes, static_cast<std::size_t>(length)), pos);
+  int byte = cp ? common::cp437_from_unicode(*cp) : -1;
   return byte > 0 ? byte : 0;
 }
 

@@ -8,7 +8,8 @@
 #include <chrono>
 #include <string>
 
-#include "kit/cp437.h"
+#include "common/cp437.h"
+#include "common/utf8.h"
 #include "platform/console/text_encoding.h"
 
 namespace console {
@@ -53,7 +54,7 @@ std::string RawConsole::file_name(std::string_view typed) {
     if (c < 0x80) {
       name += static_cast<char>(c);
     } else {
-      kit::append_utf8(name, kit::cp437_unicode[c]);
+      common::append_utf8(name, common::cp437_glyph(c));
     }
   }
   return name;

@@ -5,7 +5,8 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "kit/cp437.h"
+#include "common/cp437.h"
+#include "common/utf8.h"
 
 namespace console {
 
@@ -44,7 +45,7 @@ std::string terminal_text(std::string_view cp437, bool utf8, bool data) {
     if ((is_control_kept(c) && !data) || (c >= 0x20 && c < 0x7F)) {
       out += static_cast<char>(c);
     } else if (utf8) {
-      kit::append_utf8(out, c == 0 ? U' ' : kit::cp437_unicode[c]);
+      common::append_utf8(out, common::cp437_glyph(c));
     } else {
       out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
     }

@@ -9,9 +9,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
-#include "kit/cp437.h"
+#include "common/cp437.h"
+#include "common/utf8.h"
 
 namespace terminal {
 
@@ -192,8 +195,8 @@ Parsed parse_sequence(ByteSource& in, bool ss3, bool decide) {
 
 // A UTF-8 character: the CP437 byte that shows it, or dropped.
 Parsed parse_utf8(ByteSource& in, int lead, bool decide) {
-  int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  char32_t cp = static_cast<char32_t>(lead & (0x3F >> (length - 1)));
+  const int length = common::utf8_length(static_cast<unsigned char>(lead));
+  std::array<char, 4> bytes = {static_cast<char>(lead)};
   for (int i = 1; i < length; ++i) {
     int c = in.get();
     if (c < 0) return not_yet(in, 0, decide);
@@ -201,9 +204,14 @@ Parsed parse_utf8(ByteSource& in, int lead, bool decide) {
       in.unget();
       return {Parse::dropped, 0};
     }
-    cp = (cp << 6) | static_cast<char32_t>(c & 0x3F);
+    bytes[static_cast<std::size_t>(i)] = static_cast<char>(c);
   }
-  int byte = kit::cp437_from_unicode(cp);
+  // An overlong form, a surrogate or a code point past U+10FFFF is dropped whole, like a character
+  // code page 437 lacks.
+  std::size_t pos = 0;
+  const std::optional<char32_t> cp =
+      common::next_code_point(std::string_view(bytes.data(), static_cast<std::size_t>(length)), pos);
+  int byte = cp ? common::cp437_from_unicode(*cp) : -1;
   // Glyphs that CP437 keeps in its control positions would arrive as control keys: not typed text.
   if (byte < 0x80) return {Parse::dropped, 0};
   return {Parse::key, kit::char_key(static_cast<unsigned char>(byte))};

@@ -8,7 +8,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "kit/cp437.h"
+#include "common/cp437.h"
+#include "common/utf8.h"
 #include "platform/terminal/colours.h"
 
 namespace terminal {
@@ -46,7 +47,7 @@ struct Glyphs {
   Glyphs() {
     for (int ch = 0; ch < 256; ++ch) {
       std::string utf8;
-      kit::append_utf8(utf8, ch ? kit::cp437_unicode[static_cast<std::size_t>(ch)] : U' ');
+      common::append_utf8(utf8, common::cp437_glyph(static_cast<unsigned char>(ch)));
       std::copy(utf8.begin(), utf8.end(), bytes[static_cast<std::size_t>(ch)].begin());
       size[static_cast<std::size_t>(ch)] = static_cast<std::uint8_t>(utf8.size());
     }

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "common/utf8.h"
+
 namespace test {
 
 namespace {
@@ -22,24 +24,6 @@ Colour colour_of(const VTermColor& c, bool foreground) {
     out.b = c.rgb.blue;
   }
   return out;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 }  // namespace
@@ -89,7 +73,7 @@ CellView VtermScreen::cell(int row, int col) const {
   vterm_screen_get_cell(screen, VTermPos{row, col}, &c);
   CellView v;
   v.ch = c.chars[0] ? static_cast<char32_t>(c.chars[0]) : U' ';
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) append_utf8(v.text, c.chars[i]);
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) common::append_utf8(v.text, c.chars[i]);
   if (v.text.empty()) v.text.push_back(' ');
   v.fg = colour_of(c.fg, true);
   v.bg = colour_of(c.bg, false);

@@ -2,8 +2,10 @@
 #include "tests/support/screen_text.h"
 
 #include <algorithm>
+#include <string_view>
 
-#include "kit/cp437.h"
+#include "common/cp437.h"
+#include "common/utf8.h"
 
 namespace test {
 
@@ -11,7 +13,7 @@ std::string row_text(const kit::Screen& screen, int row, int col, int length) {
   std::string out;
   for (int c = col; c < std::min(col + length, kit::Screen::cols); ++c) {
     const std::uint8_t ch = screen.at(row, c).ch;
-    kit::append_utf8(out, ch == 0 ? U' ' : kit::cp437_unicode[ch]);
+    common::append_utf8(out, common::cp437_glyph(ch));
   }
   return out;
 }
@@ -42,25 +44,13 @@ std::string attr_map(const kit::Screen& screen, const Legend& legend, Area area)
 kit::Screen screen_from_text(const std::string& text, std::uint8_t attr) {
   kit::Screen screen;
   for (auto& cell : screen.cells) cell = {' ', attr};
-  int row = 0, col = 0;
-  for (std::size_t i = 0; i < text.size() && row < kit::Screen::rows;) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    if (lead == '\n') {
-      ++row;
-      col = 0;
-      ++i;
-      continue;
-    }
-    // Decode one UTF-8 sequence.
-    char32_t cp = lead;
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    if (extra) cp = lead & (0x3F >> extra);
-    ++i;
-    for (; extra > 0 && i < text.size(); --extra, ++i)
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    const int byte = kit::cp437_from_unicode(cp);
-    if (col < kit::Screen::cols) screen.at(row, col).ch = static_cast<std::uint8_t>(byte < 0 ? '?' : byte);
-    ++col;
+  std::string_view rest = text;
+  for (int row = 0; row < kit::Screen::rows && !rest.empty(); ++row) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string line = common::utf8_to_cp437(rest.substr(0, end), '?');
+    for (int col = 0; col < std::min(static_cast<int>(line.size()), kit::Screen::cols); ++col)
+      screen.at(row, col).ch = static_cast<std::uint8_t>(line[static_cast<std::size_t>(col)]);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
   }
   return screen;
 }

@@ -1,14 +1,16 @@
-// Code page 437 and Unicode: one table, the reverse derived from it.
+// Code page 437 and Unicode: one table, the reverse derived from it, and text between CP437 bytes and UTF-8.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-namespace kit {
+namespace common {
 
-// The glyph each CP437 byte shows on the PC screen (0x00 shows as a blank).
+// The glyph each CP437 byte shows on the PC screen (0x00 shows as a blank), eight bytes a row.
+// clang-format off
 inline constexpr std::array<char32_t, 256> cp437_unicode = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -43,12 +45,31 @@ inline constexpr std::array<char32_t, 256> cp437_unicode = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
-// The CP437 byte that shows this code point, or -1 when code page 437 has none.
+// The glyph a cell holding CP437 byte `c` shows: its table entry, a blank for 0x00.
+constexpr char32_t cp437_glyph(unsigned char c) {
+  return c == 0 ? U' ' : cp437_unicode[c];
+}
+
+// The CP437 byte that shows this code point, or -1 when code page 437 has none. The controls
+// U+0000-U+001F and U+007F have none: their byte positions show glyphs.
 int cp437_from_unicode(char32_t code_point);
 
-void append_utf8(std::string& out, char32_t code_point);
-// CP437 bytes as UTF-8; 0x00 becomes a blank.
+// CP437 bytes as UTF-8, each byte as its glyph; 0x00 becomes a blank.
 std::string cp437_to_utf8(std::string_view cp437);
 
-}  // namespace kit
+// UTF-8 text as CP437 bytes; each character code page 437 has no byte for, and each byte that is not
+// UTF-8, becomes `replacement`.
+std::string utf8_to_cp437(std::string_view utf8, char replacement);
+
+// UTF-8 text as CP437 bytes, up to the first character code page 437 has no byte for or the first
+// byte that is not UTF-8.
+struct Cp437Conversion {
+  std::string bytes;                 // the text before the first failure
+  bool complete = true;              // no failure: `bytes` is the whole text
+  std::optional<char32_t> unmapped;  // the failure: a character without a byte, nothing for bytes no UTF-8
+};
+Cp437Conversion utf8_to_cp437_exact(std::string_view utf8);
+
+}  // namespace common
