@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,22 +13,14 @@
 
 #include "common/dos_text.h"
 #include "common/prefix_db.h"
+#include "tests/support/counted_fsync.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_console.h"
 
 namespace {
 
-// fsync as the program under test calls it: counted, and failing when asked to.
-int fsync_calls = 0;
-bool fsync_fails = false;
-extern "C" int fsync(int fd) {
-  ++fsync_calls;
-  if (fsync_fails) {
-    errno = EIO;
-    return -1;
-  }
-  return static_cast<int>(syscall(SYS_fsync, fd));
-}
+using test::fsync_calls;
+using test::fsync_fails;
 
 namespace fs = std::filesystem;
 using test::disk_record;

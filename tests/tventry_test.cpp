@@ -7,26 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <sys/syscall.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
 
+#include "tests/support/counted_fsync.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_console.h"
 
-// fsync as the program under test calls it: counted, and failing when asked to.
-int fsync_calls = 0;
-bool fsync_fails = false;
-extern "C" int fsync(int fd) {
-  ++fsync_calls;
-  if (fsync_fails) {
-    errno = EIO;
-    return -1;
-  }
-  return static_cast<int>(syscall(SYS_fsync, fd));
-}
+using test::fsync_calls;
+using test::fsync_fails;
 
 namespace {
 
