@@ -1,6 +1,6 @@
 # The console tools' tests: masked line input, raw console, tventry and tvband in-process and in a pty.
 add_executable(line_input_test line_input_test.cpp)
-target_link_libraries(line_input_test PRIVATE kit scripted_console GTest::gtest_main)
+target_link_libraries(line_input_test PRIVATE line_input scripted_console GTest::gtest_main)
 gtest_discover_tests(line_input_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
 
 add_executable(console_test console_test.cpp)
