@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/console/key_decoder.h"
-#include "platform/terminal/key_decoder.h"
+#include "platform/tty/key_decoder.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ std::vector<Chunk> split(const std::uint8_t* data, std::size_t size) {
 
 // The terminal decoder: each chunk fed, keys taken as the pause after it allows.
 std::vector<kit::Key> terminal_keys(const std::vector<Chunk>& chunks, bool honour_pauses) {
-  terminal::KeyDecoder decoder;
+  tty::KeyDecoder decoder;
   std::vector<kit::Key> keys;
   std::size_t fed = 0;
   for (const Chunk& c : chunks) {
@@ -64,7 +64,7 @@ std::vector<kit::Key> terminal_keys(const std::vector<Chunk>& chunks, bool honou
       while (auto k = decoder.next(c.pause)) keys.push_back(*k);
     check(keys.size() <= fed, "the terminal decoder made more keys than bytes");
   }
-  while (auto k = decoder.next(terminal::esc_wait)) keys.push_back(*k);
+  while (auto k = decoder.next(tty::esc_wait)) keys.push_back(*k);
   check(!decoder.pending(), "the terminal decoder keeps bytes after a quiet spell");
   for (kit::Key k : keys) check(k != 0, "the terminal decoder gave key 0");
   return keys;
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool short_pauses = true;
   for (const Chunk& c : chunks) {
     all += c.bytes;
-    if (c.pause >= terminal::esc_wait) short_pauses = false;
+    if (c.pause >= tty::esc_wait) short_pauses = false;
   }
 
   const std::vector<kit::Key> with_pauses = terminal_keys(chunks, true);

@@ -2,7 +2,7 @@
 add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/e2e ${CMAKE_CURRENT_BINARY_DIR}/e2e)
 
 add_executable(terminal_keys_test terminal_keys_test.cpp)
-target_link_libraries(terminal_keys_test PRIVATE terminal_platform GTest::gtest_main)
+target_link_libraries(terminal_keys_test PRIVATE tty GTest::gtest_main)
 gtest_discover_tests(terminal_keys_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
 
 add_executable(terminal_output_test terminal_output_test.cpp)

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "kit/keys.h"
-#include "platform/terminal/key_decoder.h"
+#include "platform/tty/key_decoder.h"
 #include "tests/support/key_names.h"
 
-namespace terminal {
+namespace tty {
 namespace {
 
 namespace k = kit::keys;
@@ -173,4 +173,4 @@ TEST(KeyDecoder, EscFollowedByAnOrdinaryByteIsEscThenThatKey) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace tty

@@ -19,8 +19,8 @@
 #include <optional>
 
 #include "platform/terminal/numlock.h"
-#include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_state.h"
+#include "platform/tty/signals.h"
 
 namespace terminal {
 
@@ -29,6 +29,8 @@ namespace {
 using std::chrono::duration;
 using std::chrono::duration_cast;
 using std::chrono::microseconds;
+using std::chrono::milliseconds;
+namespace signals = tty::signals;
 
 constexpr milliseconds frame_length{15};
 constexpr std::chrono::seconds walk_out_limit{3};
@@ -323,7 +325,7 @@ std::optional<kit::Key> TerminalPlatform::wait_key(kit::Ticks until) {
     if (due && reads_left <= 0) return std::nullopt;
     Clock::time_point deadline = due ? now : time_of_tick(s, until);
     if (s.decoder.pending())
-      deadline = due ? s.last_byte + esc_wait : std::min(deadline, s.last_byte + esc_wait);
+      deadline = due ? s.last_byte + tty::esc_wait : std::min(deadline, s.last_byte + tty::esc_wait);
     pollfd fds[2] = {{s.in_fd, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
     int n = ::poll(fds, 2, poll_ms(deadline - now));
     if (n > 0 && fds[0].revents) {

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace terminal::signals {
+namespace tty::signals {
 
 // Installs every handler; a fatal signal sets `saved` on `tty_fd`. False when the self-pipe cannot be made.
 bool install(int tty_fd, const termios& saved);
@@ -28,4 +28,4 @@ void stop_self();
 // What a fatal signal does, for the loop's last resort as well: the restore bytes and the saved modes.
 void emergency_restore();
 
-}  // namespace terminal::signals
+}  // namespace tty::signals

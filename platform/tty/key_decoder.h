@@ -9,7 +9,7 @@
 
 #include "kit/keys.h"
 
-namespace terminal {
+namespace tty {
 
 using std::chrono::milliseconds;
 
@@ -60,4 +60,4 @@ class KeyDecoder {
   bool skipping_ = false;
 };
 
-}  // namespace terminal
+}  // namespace tty

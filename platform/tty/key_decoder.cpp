@@ -5,7 +5,7 @@
 // keys. A modifier the PC has no code for is dropped (Shift-F2 is F2); Ctrl-Home and Ctrl-End are kept.
 // ESC followed by a byte that starts no sequence is Esc and then that byte, so keys typed ahead during a
 // busy moment are not lost; Alt-x therefore arrives as Esc, x.
-#include "platform/terminal/key_decoder.h"
+#include "platform/tty/key_decoder.h"
 
 #include <array>
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 #include "kit/cp437.h"
 
-namespace terminal {
+namespace tty {
 
 namespace {
 
@@ -255,4 +255,4 @@ std::optional<kit::Key> KeyDecoder::next(milliseconds quiet) {
   return std::nullopt;
 }
 
-}  // namespace terminal
+}  // namespace tty

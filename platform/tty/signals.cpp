@@ -1,5 +1,5 @@
 // Signal handlers and the state they may touch: plain globals of async-signal-safe types.
-#include "platform/terminal/signals.h"
+#include "platform/tty/signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace terminal::signals {
+namespace tty::signals {
 
 namespace {
 
@@ -172,4 +172,4 @@ void emergency_restore() {
   tcsetattr(restore_fd, TCSANOW, &restore_modes);
 }
 
-}  // namespace terminal::signals
+}  // namespace tty::signals
