@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "platform/tty/raw_mode.h"
+
 namespace console {
 
 namespace {
@@ -19,17 +21,6 @@ termios raw_modes{};
 constexpr std::array fatal_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 std::array<struct sigaction, fatal_signals.size()> previous_fatal{};
 struct sigaction previous_stop {};
-
-termios make_raw(termios t) {
-  // Input: CR stays CR (Enter), no flow control on ^S/^Q, no parity marks, all eight bits.
-  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | INPCK | PARMRK | BRKINT);
-  // Local: keys one at a time, no echo, no ^V quoting. ISIG stays: ^C, ^\ and ^Z still signal.
-  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-  // Output processing stays, so a line feed still starts a new line.
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
-  return t;
-}
 
 void on_fatal(int sig) {
   tcsetattr(tty_fd, TCSANOW, &saved_modes);
@@ -72,7 +63,7 @@ bool install(int sig, void (*handler)(int), int flags, struct sigaction& previou
 
 RawMode::RawMode(int fd) {
   if (tty_fd >= 0 || !isatty(fd) || tcgetattr(fd, &saved_modes) != 0) return;
-  raw_modes = make_raw(saved_modes);
+  raw_modes = tty::raw_modes(saved_modes, {.plain_line_input = true});
   tty_fd = fd;
   for (std::size_t i = 0; i < fatal_signals.size(); ++i)
     install(fatal_signals[i], on_fatal, SA_RESETHAND, previous_fatal[i]);

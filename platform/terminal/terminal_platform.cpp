@@ -20,6 +20,7 @@
 
 #include "platform/terminal/numlock.h"
 #include "platform/terminal/terminal_state.h"
+#include "platform/tty/raw_mode.h"
 #include "platform/tty/signals.h"
 
 namespace terminal {
@@ -86,13 +87,7 @@ int open_terminal(int flags) {
 // Ctrl-\ still signal and walk the program out, and the suspend key (Ctrl-Z) stops it as in any
 // program: the terminal is given back first and taken again, redrawn, when it is continued.
 void set_key_modes(const TerminalPlatform::State& s) {
-  termios t = s.saved;
-  t.c_iflag &=
-      ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);  // CR stays Enter, LF Ctrl-Enter
-  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-  t.c_lflag |= ISIG;
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
+  const termios t = tty::raw_modes(s.saved, {.signal_keys_always = true});  // CR is Enter, LF Ctrl-Enter
   tcsetattr(s.out_fd, TCSANOW, &t);
 }
 
