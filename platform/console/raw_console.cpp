@@ -10,6 +10,7 @@
 
 #include "kit/cp437.h"
 #include "platform/console/text_encoding.h"
+#include "platform/tty/input.h"
 
 namespace console {
 
@@ -87,33 +88,26 @@ void RawConsole::flush_output() {
 int RawConsole::FdSource::next(std::optional<milliseconds> wait) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + wait.value_or(milliseconds(0));
+  const tty::InputSource input{fd_, console_.raw_.wake_fd()};
   while (next_ == size_) {
     if (ended_) return ended;
-    int timeout = -1;
-    if (wait) {
-      auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-      timeout = left > 0 ? static_cast<int>(left) : 0;
-    }
-    pollfd p{fd_, POLLIN, 0};
-    int r = ::poll(&p, 1, 0);
-    if (r == 0 && timeout != 0) {
+    console_.raw_.service();  // Ctrl-Z stops here, where the console waits
+    std::optional<milliseconds> left;
+    if (wait) left = std::max(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()), milliseconds(0));
+    tty::Got got = input.read(buffer_, milliseconds(0));
+    if (got.what == tty::Input::quiet && left != milliseconds(0)) {
       // Nothing is there yet: what was written must be seen before the wait.
       console_.flush_output();
-      r = ::poll(&p, 1, timeout);
+      got = input.read(buffer_, left);
     }
-    if (r < 0 && errno == EINTR) continue;
-    if (r == 0) return no_byte;
-    ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-    if (n > 0) {
-      size_ = static_cast<std::size_t>(n);
+    if (got.what == tty::Input::quiet) return no_byte;
+    if (got.what == tty::Input::ended) ended_ = true;
+    if (got.what == tty::Input::bytes) {
+      size_ = got.size;
       next_ = 0;
-    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      continue;
-    } else {
-      ended_ = true;  // end of file, or a terminal that hung up (EIO)
     }
   }
-  return buffer_[next_++];
+  return static_cast<unsigned char>(buffer_[next_++]);
 }
 
 }  // namespace console

@@ -49,7 +49,7 @@ class RawConsole : public kit::Console {
    private:
     int fd_;
     RawConsole& console_;  // written out before a wait
-    std::array<unsigned char, 256> buffer_{};
+    std::array<char, 256> buffer_{};
     std::size_t size_ = 0;
     std::size_t next_ = 0;
     bool ended_ = false;
