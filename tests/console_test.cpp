@@ -13,6 +13,7 @@
 
 #include "platform/console/raw_console.h"
 #include "platform/console/text_encoding.h"
+#include "platform/tty/raw_mode.h"
 
 namespace {
 
@@ -140,6 +141,30 @@ TEST(RawConsole, KeysTypedInPiecesWithinTheWaitAreOneKey) {
   EXPECT_EQ(c.read_key(), 0x82);  // Alt-x is dropped whole; then e acute
   EXPECT_EQ(c.read_key(), 'q');
   typist.join();
+}
+
+// Both programs take single keys the same way; the two switches touch only their own modes.
+TEST(RawModes, SingleKeysForBothAndEachSwitchOnlyItsOwnModes) {
+  termios cooked{};
+  cooked.c_iflag = ICRNL | IXON | BRKINT | INPCK | PARMRK | IUTF8;
+  cooked.c_oflag = OPOST | ONLCR;
+  cooked.c_lflag = ICANON | ECHO | ECHONL | IEXTEN | ECHOE;  // ISIG off, as after stty -isig
+  cooked.c_cc[VMIN] = 0;
+  cooked.c_cc[VTIME] = 5;
+  struct Case {
+    tty::RawOptions options;
+    tcflag_t iflag, lflag;
+  };
+  for (const Case& c : {Case{{}, BRKINT | INPCK | PARMRK | IUTF8, ECHOE},
+                        Case{{.signal_keys_always = true}, BRKINT | INPCK | PARMRK | IUTF8, ECHOE | ISIG},
+                        Case{{.plain_line_input = true}, IUTF8, ECHOE}}) {
+    const termios raw = tty::raw_modes(cooked, c.options);
+    EXPECT_EQ(raw.c_iflag, c.iflag);
+    EXPECT_EQ(raw.c_lflag, c.lflag);
+    EXPECT_EQ(raw.c_oflag, cooked.c_oflag);  // a line feed still starts a new line
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+    EXPECT_EQ(raw.c_cc[VTIME], 0);
+  }
 }
 
 TEST(RawConsole, FileNamesTypedInUtf8AreUtf8AgainAndOtherwiseAsTheyCame) {
