@@ -1,4 +1,4 @@
-// The raw console: key decoding with its timing, the output encoding, and the console on pipes and a pty.
+// The raw console: the output encoding, and the console on pipes and a pty.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -6,113 +6,16 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <optional>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "platform/console/key_decoder.h"
 #include "platform/console/raw_console.h"
 #include "platform/console/text_encoding.h"
+#include "platform/tty/raw_mode.h"
 
 namespace {
-
-using console::ByteSource;
-using console::milliseconds;
-
-// Bytes as a terminal sends them, with pauses between them.
-struct Step {
-  int byte = -1;
-  int pause_ms = 0;
-};
-using Script = std::vector<Step>;
-
-Script operator+(Script a, const Script& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-Script bytes(std::string_view s) {
-  Script out;
-  for (unsigned char c : s) out.push_back({c, 0});
-  return out;
-}
-Script pause(int ms) {
-  return {{-1, ms}};
-}
-
-class ScriptedBytes : public ByteSource {
- public:
-  explicit ScriptedBytes(Script s) : steps_(std::move(s)) {}
-  int next(std::optional<milliseconds> wait) override {
-    while (pos_ < steps_.size() && steps_[pos_].byte < 0) {
-      Step& p = steps_[pos_];
-      if (wait && p.pause_ms > wait->count()) {
-        p.pause_ms -= static_cast<int>(wait->count());
-        return no_byte;
-      }
-      ++pos_;  // the pause ends within the wait
-    }
-    return pos_ < steps_.size() ? steps_[pos_++].byte : ended;
-  }
-
- private:
-  Script steps_;
-  std::size_t pos_ = 0;
-};
-
-std::vector<int> decode(const Script& script, bool utf8 = true) {
-  ScriptedBytes source(script);
-  console::KeyDecoder decoder;
-  decoder.utf8 = utf8;
-  std::vector<int> keys;
-  for (int k = 0; k >= 0 && keys.size() < 20;) keys.push_back(k = decoder.next_key(source));
-  return keys;
-}
-
-struct KeyCase {
-  const char* what;
-  Script script;
-  std::vector<int> keys;  // ending with the -1 of the end of input
-};
-
-TEST(KeyDecoder, TurnsTerminalBytesIntoKeys) {
-  const std::vector<KeyCase> cases = {
-      {"printable", bytes("a1 "), {'a', '1', ' ', -1}},
-      {"CR is Enter, LF stays", bytes("\r\n"), {13, 10, -1}},
-      {"DEL and ^H are Backspace", bytes("\x7f\x08"), {8, 8, -1}},
-      {"lone ESC then the end", bytes("\x1b"), {27, -1}},
-      {"ESC, a pause past the wait, a letter", bytes("\x1b") + pause(26) + bytes("a"), {27, 'a', -1}},
-      {"sequence bytes a little late", bytes("\x1b") + pause(24) + bytes("[A"), {0, -1}},
-      {"two Escapes", bytes("\x1b\x1b"), {27, 27, -1}},
-      {"cursor up", bytes("\x1b[Ax"), {0, 'x', -1}},
-      {"F5 with parameters", bytes("\x1b[15~"), {0, -1}},
-      {"Ctrl-Right", bytes("\x1b[1;5C"), {0, -1}},
-      {"F1 as SS3", bytes("\x1bOP"), {0, -1}},
-      {"Linux console F1", bytes("\x1b[[Ab"), {0, 'b', -1}},
-      {"Alt-x", bytes("\x1bx"), {0, -1}},
-      {"Alt with a UTF-8 character", bytes("\x1b\xc3\xa9z"), {0, 'z', -1}},
-      {"broken sequence is one key, what follows kept", bytes("\x1b[1\rq"), {0, 13, 'q', -1}},
-      {"UTF-8 e acute is CP437 0x82", bytes("\xc3\xa9"), {0x82, -1}},
-      {"UTF-8 light shade", bytes("\xe2\x96\x91"), {0xB0, -1}},
-      {"UTF-8 smiley is code 1", bytes("\xe2\x98\xba"), {1, -1}},
-      {"character CP437 lacks is code 0",
-       bytes("\xe2\x82\xac"
-             "a"),
-       {0, 'a', -1}},
-      {"emoji is code 0", bytes("\xf0\x9f\x98\x80"), {0, -1}},
-      {"truncated UTF-8 keeps the next key",
-       bytes("\xc3"
-             "a"),
-       {0, 'a', -1}},
-      {"truncated UTF-8 at the end", bytes("\xc3"), {0, -1}},
-      {"overlong and stray bytes", bytes("\xc0\xaf"), {0, 0, -1}},
-      {"overlong e acute is one key without a character", bytes("\xe0\x83\xa9"), {0, -1}},
-  };
-  for (const KeyCase& c : cases) EXPECT_EQ(decode(c.script), c.keys) << c.what;
-}
-
-TEST(KeyDecoder, WithoutUtf8HighBytesAreKeysAsTheyStand) {
-  EXPECT_EQ(decode(bytes("\xe9\x82"), false), (std::vector<int>{0xE9, 0x82, -1}));
-}
 
 TEST(TextEncoding, ControlsStayAndOtherBytesBecomeTheirGlyphs) {
   struct Case {
@@ -223,6 +126,45 @@ TEST(RawConsole, OnATerminalTakesSingleKeysWithoutEchoAndGivesTheModesBack) {
   termios after = pty.modes();
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST(RawConsole, KeysTypedInPiecesWithinTheWaitAreOneKey) {
+  Pty pty;
+  console::RawConsole c(pty.slave, pty.slave, true);
+  std::thread typist([&] {
+    for (std::string_view part : {"\x1b", "[B", "\x1b", "x", "\xc3", "\xa9", "q"}) {
+      EXPECT_EQ(write(pty.master, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  EXPECT_EQ(c.read_key(), 0);     // Down
+  EXPECT_EQ(c.read_key(), 0x82);  // Alt-x is dropped whole; then e acute
+  EXPECT_EQ(c.read_key(), 'q');
+  typist.join();
+}
+
+// Both programs take single keys the same way; the two switches touch only their own modes.
+TEST(RawModes, SingleKeysForBothAndEachSwitchOnlyItsOwnModes) {
+  termios cooked{};
+  cooked.c_iflag = ICRNL | IXON | BRKINT | INPCK | PARMRK | IUTF8;
+  cooked.c_oflag = OPOST | ONLCR;
+  cooked.c_lflag = ICANON | ECHO | ECHONL | IEXTEN | ECHOE;  // ISIG off, as after stty -isig
+  cooked.c_cc[VMIN] = 0;
+  cooked.c_cc[VTIME] = 5;
+  struct Case {
+    tty::RawOptions options;
+    tcflag_t iflag, lflag;
+  };
+  for (const Case& c : {Case{{}, BRKINT | INPCK | PARMRK | IUTF8, ECHOE},
+                        Case{{.signal_keys_always = true}, BRKINT | INPCK | PARMRK | IUTF8, ECHOE | ISIG},
+                        Case{{.plain_line_input = true}, IUTF8, ECHOE}}) {
+    const termios raw = tty::raw_modes(cooked, c.options);
+    EXPECT_EQ(raw.c_iflag, c.iflag);
+    EXPECT_EQ(raw.c_lflag, c.lflag);
+    EXPECT_EQ(raw.c_oflag, cooked.c_oflag);  // a line feed still starts a new line
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+    EXPECT_EQ(raw.c_cc[VTIME], 0);
+  }
 }
 
 TEST(RawConsole, FileNamesTypedInUtf8AreUtf8AgainAndOtherwiseAsTheyCame) {

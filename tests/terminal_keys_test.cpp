@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "kit/keys.h"
-#include "platform/terminal/key_decoder.h"
+#include "platform/tty/key_decoder.h"
 #include "tests/support/key_names.h"
 
-namespace terminal {
+namespace tty {
 namespace {
 
 namespace k = kit::keys;
@@ -175,5 +175,78 @@ TEST(KeyDecoder, EscFollowedByAnOrdinaryByteIsEscThenThatKey) {
   EXPECT_EQ(d.next(milliseconds(0)), 'x');
 }
 
+// The console tools read keys with Alt combinations and reduce each key to its character code, as
+// a waiting reader asks: at once after each burst of bytes, again after the pause that follows it,
+// and once more at the end of input.
+struct Burst {
+  std::string bytes;
+  int pause_ms = 0;
+};
+using Bursts = std::vector<Burst>;
+
+std::vector<int> console_chars(const Bursts& bursts, bool utf8 = true) {
+  KeyDecoder d({.utf8 = utf8, .alt_combinations = true});
+  std::vector<int> chars;
+  auto take = [&](milliseconds quiet) {
+    while (auto key = d.next(quiet)) chars.push_back(kit::key_char(*key));
+  };
+  for (const Burst& b : bursts) {
+    d.feed(b.bytes);
+    take(milliseconds(0));
+    take(milliseconds(b.pause_ms));
+  }
+  take(esc_wait);
+  EXPECT_FALSE(d.pending());
+  return chars;
+}
+
+TEST(KeyDecoder, TheConsoleGetsEachKeysCharacterAndNoneForAltCombinations) {
+  struct Case {
+    const char* what;
+    Bursts bursts;
+    std::vector<int> chars;
+  };
+  const std::vector<Case> cases = {
+      {"printable", {{"a1 "}}, {'a', '1', ' '}},
+      {"CR is Enter, LF stays", {{"\r\n"}}, {13, 10}},
+      {"DEL and ^H are Backspace", {{"\x7f\x08"}}, {8, 8}},
+      {"control bytes as they are typed", {{std::string("\x01\x1a\0", 3)}}, {1, 0x1A, 0}},
+      {"lone ESC then the end", {{"\x1b"}}, {27}},
+      {"ESC, a pause past the wait, a letter", {{"\x1b", 26}, {"a"}}, {27, 'a'}},
+      {"sequence bytes a little late", {{"\x1b", 24}, {"[A"}}, {0}},
+      {"two Escapes", {{"\x1b\x1b"}}, {27, 27}},
+      {"cursor up", {{"\x1b[Ax"}}, {0, 'x'}},
+      {"F5 with parameters", {{"\x1b[15~"}}, {0}},
+      {"Ctrl-Right", {{"\x1b[1;5C"}}, {0}},
+      {"F1 as SS3", {{"\x1bOP"}}, {0}},
+      {"Linux console F1", {{"\x1b[[Ab"}}, {0, 'b'}},
+      {"keypad digit and Enter in application mode", {{"\x1bOq\x1bOM"}}, {'1', 13}},
+      {"Alt-x is dropped whole", {{"\x1bx"}}, {}},
+      {"Alt-Enter is dropped whole", {{"\x1b\r1"}}, {'1'}},
+      {"Alt-x with the x a little late", {{"\x1b", 24}, {"x2"}}, {'2'}},
+      {"Alt with a UTF-8 character", {{"\x1b\xc3\xa9z"}}, {'z'}},
+      {"Alt with a UTF-8 character split", {{"\x1b\xc3", 20}, {"\xa9z"}}, {'z'}},
+      {"broken sequence dropped, what follows kept", {{"\x1b[1\rq"}}, {13, 'q'}},
+      {"UTF-8 e acute is CP437 0x82", {{"\xc3\xa9"}}, {0x82}},
+      {"UTF-8 light shade", {{"\xe2\x96\x91"}}, {0xB0}},
+      // A glyph in a control position would act as that control (an arrow as Esc): dropped.
+      {"UTF-8 smiley and left arrow", {{"\xe2\x98\xba\xe2\x86\x90"}}, {}},
+      {"character CP437 lacks", {{"\xe2\x82\xac" "a"}}, {'a'}},
+      {"emoji", {{"\xf0\x9f\x98\x80"}}, {}},
+      {"truncated UTF-8 keeps the next key", {{"\xc3" "a"}}, {'a'}},
+      {"truncated UTF-8 at the end", {{"\xc3"}}, {}},
+      {"overlong and stray bytes", {{"\xc0\xaf"}}, {}},
+      {"overlong e acute", {{"\xe0\x83\xa9z"}}, {'z'}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(console_chars(c.bursts), c.chars) << c.what;
+}
+
+TEST(KeyDecoder, WithoutUtf8HighBytesAreCharactersAsTheyStand) {
+  EXPECT_EQ(console_chars({{"\xe9\x82"}}, false), (std::vector<int>{0xE9, 0x82}));
+  EXPECT_EQ(console_chars({{"\x1b\xe9\x82"}}, false), (std::vector<int>{0x82}));  // Alt takes one byte
+  // The analyzer reads UTF-8 whatever the locale says.
+  EXPECT_EQ(decode("\xe9\x82"), Keys{});
+}
+
 }  // namespace
-}  // namespace terminal
+}  // namespace tty

@@ -1,5 +1,5 @@
 # The console tools' tests: masked line input, raw console, tventry and tvband in-process and in a pty.
-tarivon_test(line_input_test line_input_test.cpp LIBRARIES kit scripted_console)
+tarivon_test(line_input_test line_input_test.cpp LIBRARIES line_input scripted_console)
 tarivon_test(console_test console_test.cpp LIBRARIES console)
 tarivon_test(tventry_test tventry_test.cpp LIBRARIES entry scripted_console)
 tarivon_test(tvband_test tvband_test.cpp LIBRARIES bandedit scripted_console)

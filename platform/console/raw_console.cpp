@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string>
@@ -11,15 +12,19 @@
 #include "common/cp437.h"
 #include "common/utf8.h"
 #include "platform/console/text_encoding.h"
+#include "platform/tty/input.h"
 
 namespace console {
 
 RawConsole::RawConsole(int in_fd, int out_fd) : RawConsole(in_fd, out_fd, locale_is_utf8()) {}
 
 RawConsole::RawConsole(int in_fd, int out_fd, bool utf8)
-    : out_fd_(out_fd), utf8_(utf8), on_terminal_(isatty(in_fd) != 0), raw_(in_fd), source_(in_fd, *this) {
-  decoder_.utf8 = utf8;
-}
+    : in_fd_(in_fd),
+      out_fd_(out_fd),
+      utf8_(utf8),
+      on_terminal_(isatty(in_fd) != 0),
+      raw_(in_fd),
+      decoder_({.utf8 = utf8, .alt_combinations = true}) {}
 
 RawConsole::~RawConsole() {
   if (line_open_) put("\n");
@@ -27,13 +32,31 @@ RawConsole::~RawConsole() {
 }
 
 int RawConsole::read_key() {
-  if (on_terminal_) return decoder_.next_key(source_);
+  using std::chrono::milliseconds;
+  if (on_terminal_) {
+    for (;;) {
+      const auto now = Clock::now();
+      // At the end whatever is left is settled at once: a lone ESC is Esc.
+      const auto quiet = ended_ ? tty::esc_wait : std::chrono::duration_cast<milliseconds>(now - last_byte_);
+      if (auto key = decoder_.next(quiet)) return kit::key_char(*key);
+      if (ended_) return -1;
+      std::optional<milliseconds> wait;  // as long as it takes, unless a key has begun
+      if (decoder_.pending())
+        wait = std::max(std::chrono::ceil<milliseconds>(last_byte_ + tty::esc_wait - now), milliseconds(0));
+      if (fill(wait)) {
+        decoder_.feed(std::string_view(buffer_.data(), size_));
+        next_ = size_;
+        last_byte_ = Clock::now();
+      }
+    }
+  }
   // Off a terminal a line feed is Enter too, as scripts write lines; CR LF is one Enter.
   for (;;) {
-    const int b = source_.next(std::nullopt);
+    while (next_ == size_ && !ended_) fill(std::nullopt);
+    if (next_ == size_) return -1;
+    const int b = static_cast<unsigned char>(buffer_[next_++]);
     const bool after_cr = after_cr_;
     after_cr_ = b == '\r';
-    if (b < 0) return -1;
     if (b != '\n') return b;
     if (!after_cr) return '\r';
   }
@@ -85,36 +108,28 @@ void RawConsole::flush_output() {
   pending_out_.clear();
 }
 
-int RawConsole::FdSource::next(std::optional<milliseconds> wait) {
-  using Clock = std::chrono::steady_clock;
+bool RawConsole::fill(std::optional<std::chrono::milliseconds> wait) {
+  using std::chrono::milliseconds;
   const auto deadline = Clock::now() + wait.value_or(milliseconds(0));
-  while (next_ == size_) {
-    if (ended_) return ended;
-    int timeout = -1;
-    if (wait) {
-      auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-      timeout = left > 0 ? static_cast<int>(left) : 0;
+  const tty::InputSource input{in_fd_, raw_.wake_fd()};
+  while (!ended_) {
+    raw_.service();  // Ctrl-Z stops here, where the console waits
+    std::optional<milliseconds> left;
+    if (wait) left = std::max(std::chrono::ceil<milliseconds>(deadline - Clock::now()), milliseconds(0));
+    tty::Got got = input.read(buffer_, milliseconds(0));
+    if (got.what == tty::Input::quiet && left != milliseconds(0)) {
+      flush_output();  // nothing is there yet: what was written must be seen before the wait
+      got = input.read(buffer_, left);
     }
-    pollfd p{fd_, POLLIN, 0};
-    int r = ::poll(&p, 1, 0);
-    if (r == 0 && timeout != 0) {
-      // Nothing is there yet: what was written must be seen before the wait.
-      console_.flush_output();
-      r = ::poll(&p, 1, timeout);
-    }
-    if (r < 0 && errno == EINTR) continue;
-    if (r == 0) return no_byte;
-    ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-    if (n > 0) {
-      size_ = static_cast<std::size_t>(n);
+    if (got.what == tty::Input::quiet) return false;
+    if (got.what == tty::Input::ended) ended_ = true;
+    if (got.what == tty::Input::bytes && got.size > 0) {
+      size_ = got.size;
       next_ = 0;
-    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      continue;
-    } else {
-      ended_ = true;  // end of file, or a terminal that hung up (EIO)
+      return true;
     }
   }
-  return buffer_[next_++];
+  return false;
 }
 
 }  // namespace console

@@ -2,19 +2,21 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "kit/console.h"
-#include "platform/console/key_decoder.h"
 #include "platform/console/raw_mode.h"
+#include "platform/tty/key_decoder.h"
 
 namespace console {
 
-// Keys come from `in_fd`. On a terminal it is in raw mode for the console's life, escape sequences
-// and UTF-8 are decoded and the terminal's end (hang-up, read error) is the end of input.
+// Keys come from `in_fd`. On a terminal it is in raw mode for the console's life, keys are decoded
+// as the analyzer's are and reduced to their character (an Alt combination is dropped whole) and
+// the terminal's end (hang-up, read error) is the end of input.
 // Anything else gives its bytes as keys, as they stand, but for a line feed, which is Enter (CR)
 // unless it follows a CR; its end is the end of input.
 // Text goes to `out_fd` as UTF-8 unless the locale names another character set: gathered, and
@@ -37,24 +39,15 @@ class RawConsole : public kit::Console {
   bool on_terminal() const { return on_terminal_; }
 
  private:
+  using Clock = std::chrono::steady_clock;
   static constexpr std::size_t output_buffer = 64 * 1024;
   void put(std::string_view bytes);
   void flush_output();
+  // Reads what the input holds into the buffer, waiting at most `wait` (nullopt: as long as it
+  // takes); false when nothing came. What was written is out before it waits.
+  bool fill(std::optional<std::chrono::milliseconds> wait);
 
-  class FdSource : public ByteSource {
-   public:
-    FdSource(int fd, RawConsole& console) : fd_(fd), console_(console) {}
-    int next(std::optional<milliseconds> wait) override;
-
-   private:
-    int fd_;
-    RawConsole& console_;  // written out before a wait
-    std::array<unsigned char, 256> buffer_{};
-    std::size_t size_ = 0;
-    std::size_t next_ = 0;
-    bool ended_ = false;
-  };
-
+  int in_fd_;
   int out_fd_;
   bool utf8_;
   bool line_open_ = false;  // something was written after the last line feed
@@ -62,8 +55,12 @@ class RawConsole : public kit::Console {
   std::string pending_out_;  // written, not yet out
   bool on_terminal_;
   RawMode raw_;
-  FdSource source_;
-  KeyDecoder decoder_;
+  std::array<char, 256> buffer_{};  // read, not yet taken
+  std::size_t size_ = 0;
+  std::size_t next_ = 0;
+  bool ended_ = false;
+  tty::KeyDecoder decoder_;
+  Clock::time_point last_byte_{};
 };
 
 }  // namespace console

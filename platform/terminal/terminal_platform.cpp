@@ -19,8 +19,10 @@
 #include <optional>
 
 #include "platform/terminal/numlock.h"
-#include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_state.h"
+#include "platform/tty/input.h"
+#include "platform/tty/raw_mode.h"
+#include "platform/tty/signals.h"
 
 namespace terminal {
 
@@ -29,6 +31,8 @@ namespace {
 using std::chrono::duration;
 using std::chrono::duration_cast;
 using std::chrono::microseconds;
+using std::chrono::milliseconds;
+namespace signals = tty::signals;
 
 constexpr milliseconds frame_length{15};
 constexpr std::chrono::seconds walk_out_limit{3};
@@ -84,13 +88,7 @@ int open_terminal(int flags) {
 // Ctrl-\ still signal and walk the program out, and the suspend key (Ctrl-Z) stops it as in any
 // program: the terminal is given back first and taken again, redrawn, when it is continued.
 void set_key_modes(const TerminalPlatform::State& s) {
-  termios t = s.saved;
-  t.c_iflag &=
-      ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);  // CR stays Enter, LF Ctrl-Enter
-  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-  t.c_lflag |= ISIG;
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
+  const termios t = tty::raw_modes(s.saved, {.signal_keys_always = true});  // CR is Enter, LF Ctrl-Enter
   tcsetattr(s.out_fd, TCSANOW, &t);
 }
 
@@ -176,17 +174,15 @@ bool passes_notice(TerminalPlatform::State& s, kit::Key key) {
   return false;
 }
 
-// One read after poll found input: it cannot block even on a descriptor shared with standard input.
-void read_input(TerminalPlatform::State& s) {
-  char buf[4096];
-  ssize_t n = ::read(s.in_fd, buf, sizeof buf);
-  if (n > 0) {
-    std::string_view chunk(buf, static_cast<std::size_t>(n));
+// What one read of the terminal gave: keys for the decoder, or the end of the terminal.
+void take_input(TerminalPlatform::State& s, tty::Got got, const char* buf) {
+  if (got.what == tty::Input::ended) {
+    s.lost = true;  // end of input or EIO: the terminal has gone away
+  } else if (got.size > 0) {
+    std::string_view chunk(buf, got.size);
     s.decoder.feed(chunk);
     s.last_byte = Clock::now();
     if (s.observer) s.observer(chunk);
-  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    s.lost = true;  // end of input or EIO: the terminal has gone away
   }
 }
 
@@ -203,9 +199,7 @@ void check_walk_out(TerminalPlatform::State& s) {
   if (Clock::now() - s.walk_out_since < walk_out_limit) return;
   signals::emergency_restore();
   write_held(s);
-  int sig = s.ending ? s.ending : SIGHUP;
-  signal(sig, SIG_DFL);
-  raise(sig);
+  signals::end_by(s.ending ? s.ending : SIGHUP);
 }
 
 // Signals that came since the last look, handled here in the loop rather than in the handler.
@@ -323,13 +317,15 @@ std::optional<kit::Key> TerminalPlatform::wait_key(kit::Ticks until) {
     if (due && reads_left <= 0) return std::nullopt;
     Clock::time_point deadline = due ? now : time_of_tick(s, until);
     if (s.decoder.pending())
-      deadline = due ? s.last_byte + esc_wait : std::min(deadline, s.last_byte + esc_wait);
-    pollfd fds[2] = {{s.in_fd, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
-    int n = ::poll(fds, 2, poll_ms(deadline - now));
-    if (n > 0 && fds[0].revents) {
-      read_input(s);
+      deadline = due ? s.last_byte + tty::esc_wait : std::min(deadline, s.last_byte + tty::esc_wait);
+    // One read after poll found input: it cannot block even on a descriptor shared with standard input.
+    char buf[4096];
+    const tty::InputSource input{s.in_fd, signals::wake_fd()};
+    const tty::Got got = input.read(buf, milliseconds(poll_ms(deadline - now)));
+    if (got.what == tty::Input::bytes || got.what == tty::Input::ended) {
+      take_input(s, got, buf);
       --reads_left;
-    } else if ((due || n == 0) && !s.decoder.pending() && ticks() >= until) {
+    } else if ((due || got.what == tty::Input::quiet) && !s.decoder.pending() && ticks() >= until) {
       return std::nullopt;  // the time is up and the terminal holds nothing more
     }
     if (s.lost) begin_walk_out(s);
@@ -402,12 +398,7 @@ void TerminalPlatform::set_input_observer(std::function<void(std::string_view)> 
 
 int exit_status(int code, int signal) {
   if (signal == 0) return code;
-  ::signal(signal, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal);
+  signals::end_by(signal);  // the platform is gone: the terminal is back already
   return 128 + signal;
 }
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "kit/screen.h"
-#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/tone_player.h"
+#include "platform/tty/key_decoder.h"
 
 namespace terminal {
 
@@ -33,7 +33,7 @@ struct TerminalPlatform::State {
   int term_rows = 0, term_cols = 0;
 
   // input and time
-  KeyDecoder decoder;
+  tty::KeyDecoder decoder;
   Clock::time_point last_byte{};
   Clock::time_point epoch = Clock::now();
   std::function<void(std::string_view)> observer;

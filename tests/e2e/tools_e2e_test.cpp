@@ -15,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::disk_record;
 using test::ExitStatus;
+using test::PtyOptions;
 using test::milliseconds;
 using test::PtySession;
 using test::read_file;
@@ -109,7 +110,7 @@ TEST_F(ToolsInPty, TventryEscapeAtFirstPrefixLeavesAnEmptyFile) {
 }
 
 TEST_F(ToolsInPty, TventryKilledMidRecordKeepsEveryCompletedRecordAndTheTerminal) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGSEGV}) {
     SCOPED_TRACE(sig);
     fs::remove(dir.path() / "db");
     auto s = start(TVENTRY_PATH);
@@ -130,6 +131,30 @@ TEST_F(ToolsInPty, CtrlCEndsTheProgramAndGivesTheTerminalBack) {
   auto s = start(TVENTRY_PATH);
   answer(*s, "Enter the output file name: ", "\x03");
   EXPECT_EQ(finish(*s), (ExitStatus{false, 0, SIGINT}));
+}
+
+// Ctrl-Z stops a tool as any program, with the terminal given back to the shell; `fg` continues it
+// in raw mode again, and it still takes single keys: Escape alone ends it.
+TEST_F(ToolsInPty, CtrlZSuspendsAndFgContinuesWithSingleKeys) {
+  PtyOptions o;
+  o.argv = {"/bin/bash", "--norc", "--noprofile", "-mc",
+            "\"$0\"; echo \"stopped with $?\"; stty -a; fg; echo \"ended with $?\"", TVENTRY_PATH};
+  o.env = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL", "LC_CTYPE"};
+  o.cwd = dir.path().string();
+  PtySession s(o);
+  answer(s, "Enter the output file name: ", "\x1a");
+  ASSERT_TRUE(s.wait_for_text("stopped with 148", patience)) << s.output();  // 128 + SIGTSTP
+  ASSERT_TRUE(s.wait_for_text(" icanon ", patience)) << s.output();          // the shell's modes meanwhile
+  const auto raw_again = [&] {
+    termios t{};
+    return tcgetattr(s.master_fd(), &t) == 0 && !(t.c_lflag & (ICANON | ECHO));
+  };
+  for (int i = 0; i < 500 && !raw_again(); ++i) s.drain_for(milliseconds(10));  // no output tells it
+  ASSERT_TRUE(raw_again()) << s.output();
+  s.send("db\r");
+  answer(s, "Enter the prefix: ", "\x1b");
+  EXPECT_TRUE(s.wait_for_text("ended with 0", patience)) << s.output();
+  EXPECT_TRUE(fs::exists(dir.path() / "db"));
 }
 
 std::string alder_birch_source() {

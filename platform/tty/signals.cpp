@@ -1,5 +1,5 @@
 // Signal handlers and the state they may touch: plain globals of async-signal-safe types.
-#include "platform/terminal/signals.h"
+#include "platform/tty/signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace terminal::signals {
+namespace tty::signals {
 
 namespace {
 
@@ -36,6 +36,7 @@ constexpr int handled_count = ending_signals.size() + fatal_signals.size() + wak
 std::array<int, handled_count> handled_numbers{};
 std::array<struct sigaction, handled_count> previous{};
 int handled = 0;
+Options options{};
 
 void wake() {
   int saved = errno;
@@ -45,25 +46,15 @@ void wake() {
   errno = saved;
 }
 
-void die_by(int sig) {
-  emergency_restore();
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-}
-
 void on_ending(int sig) {
   // A second request while the program walks out: it is stuck or the user insists.
-  if (ending != 0) die_by(sig);
+  if (ending != 0 || !options.ask_to_end) end_by(sig);
   ending = sig;
   wake();
 }
 
 void on_fatal(int sig) {
-  die_by(sig);
+  end_by(sig);
 }
 
 void on_wake(int sig) {
@@ -73,7 +64,7 @@ void on_wake(int sig) {
   wake();
 }
 
-void handle(int sig, void (*handler)(int)) {
+void handle(int sig, void (*handler)(int), bool keep_ignored) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
@@ -82,7 +73,7 @@ void handle(int sig, void (*handler)(int)) {
   handled_numbers[i] = sig;
   sigaction(sig, &sa, &previous[i]);
   // Started to ignore it (nohup, a background job): it stays ignored; the terminal's end is seen as EOF.
-  if (handler == on_ending && previous[i].sa_handler == SIG_IGN) sigaction(sig, &previous[i], nullptr);
+  if (keep_ignored && previous[i].sa_handler == SIG_IGN) sigaction(sig, &previous[i], nullptr);
 }
 
 bool take(volatile sig_atomic_t& flag) {
@@ -93,7 +84,8 @@ bool take(volatile sig_atomic_t& flag) {
 
 }  // namespace
 
-bool install(int tty_fd, const termios& saved) {
+bool install(int tty_fd, const termios& saved, Options chosen) {
+  if (pipe_read >= 0) return false;
   int fds[2];
   if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
   pipe_read = fds[0];
@@ -107,10 +99,12 @@ bool install(int tty_fd, const termios& saved) {
   continued = 0;
   woken = 0;
   handled = 0;
-  for (int sig : ending_signals) handle(sig, on_ending);
-  for (int sig : fatal_signals) handle(sig, on_fatal);
-  for (int sig : wake_signals) handle(sig, on_wake);
-  handle(SIGPIPE, SIG_IGN);  // a closed standard output must not kill the program with the screen up
+  options = chosen;
+  for (int sig : ending_signals) handle(sig, on_ending, true);
+  for (int sig : fatal_signals) handle(sig, on_fatal, false);
+  // Started without job control, the program has nobody to continue it: Ctrl-Z stays without effect.
+  for (int sig : wake_signals) handle(sig, on_wake, sig == SIGTSTP);
+  handle(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : on_ending, true);
   return true;
 }
 
@@ -167,9 +161,21 @@ void stop_self() {
 }
 
 void emergency_restore() {
-  if (restore_fd < 0) return;
-  (void)!write(restore_fd, restore_bytes.data(), restore_length);
-  tcsetattr(restore_fd, TCSANOW, &restore_modes);
+  const int fd = restore_fd;
+  if (fd < 0) return;
+  restore_fd = -1;  // once: the restore bytes written again would disturb what follows them
+  (void)!write(fd, restore_bytes.data(), restore_length);
+  tcsetattr(fd, TCSANOW, &restore_modes);
 }
 
-}  // namespace terminal::signals
+void end_by(int sig) {
+  emergency_restore();
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
+}  // namespace tty::signals

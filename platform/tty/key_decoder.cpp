@@ -4,8 +4,8 @@
 // Tab, Ctrl-M is Enter and Ctrl-J (line feed) is Ctrl-Enter; the keypad without NumLock sends the cursor
 // keys. A modifier the PC has no code for is dropped (Shift-F2 is F2); Ctrl-Home and Ctrl-End are kept.
 // ESC followed by a byte that starts no sequence is Esc and then that byte, so keys typed ahead during a
-// busy moment are not lost; Alt-x therefore arrives as Esc, x.
-#include "platform/terminal/key_decoder.h"
+// busy moment are not lost; Alt-x therefore arrives as Esc, x, unless the reader asks for Alt combinations.
+#include "platform/tty/key_decoder.h"
 
 #include <array>
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include "common/cp437.h"
 #include "common/utf8.h"
 
-namespace terminal {
+namespace tty {
 
 namespace {
 
@@ -219,7 +219,7 @@ Parsed parse_utf8(ByteSource& in, int lead, bool decide) {
 
 }  // namespace
 
-Parsed parse_key(ByteSource& in, bool decide) {
+Parsed parse_key(ByteSource& in, bool decide, KeyOptions options) {
   int c = in.get();
   if (c < 0) return {Parse::dropped, 0};
   if (c == 0x1B) {
@@ -231,12 +231,18 @@ Parsed parse_key(ByteSource& in, bool decide) {
     }
     if (n == '[' || n == 'O') return parse_sequence(in, n == 'O', decide);
     if (n == '\t') return {Parse::key, k::shift_tab};  // the Linux console's back-tab
+    if (options.alt_combinations && n != 0x1B) {
+      if (!options.utf8 || n < 0xC2 || n > 0xF4) return {Parse::dropped, 0};
+      // Alt with a UTF-8 character: the character goes with it; an unfinished one is waited for whole.
+      Parsed alt = parse_utf8(in, n, decide);
+      return {alt.result == Parse::incomplete ? Parse::incomplete : Parse::dropped, 0};
+    }
     in.unget();                                        // Esc now; the byte is a key of its own
     return {Parse::key, k::esc};
   }
   if (c < 0x20) return {Parse::key, control_keys[static_cast<std::size_t>(c)]};
   if (c == 0x7F) return {Parse::key, k::backspace};
-  if (c < 0x80) return {Parse::key, kit::char_key(static_cast<unsigned char>(c))};
+  if (c < 0x80 || !options.utf8) return {Parse::key, kit::char_key(static_cast<unsigned char>(c))};
   if (c >= 0xC2 && c <= 0xF4) return parse_utf8(in, c, decide);
   return {Parse::dropped, 0};  // a stray continuation byte or an invalid lead
 }
@@ -254,7 +260,7 @@ std::optional<kit::Key> KeyDecoder::next(milliseconds quiet) {
       continue;
     }
     ByteSource in(pending_);
-    Parsed p = parse_key(in, quiet >= esc_wait);
+    Parsed p = parse_key(in, quiet >= esc_wait, options_);
     if (p.result == Parse::incomplete) return std::nullopt;
     pending_.erase(0, in.consumed());
     if (p.result == Parse::runaway) skipping_ = true;
@@ -263,4 +269,4 @@ std::optional<kit::Key> KeyDecoder::next(milliseconds quiet) {
   return std::nullopt;
 }
 
-}  // namespace terminal
+}  // namespace tty

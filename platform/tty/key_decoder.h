@@ -9,7 +9,7 @@
 
 #include "kit/keys.h"
 
-namespace terminal {
+namespace tty {
 
 using std::chrono::milliseconds;
 
@@ -42,13 +42,26 @@ struct Parsed {
   kit::Key key = 0;
 };
 
+// Where the programs read the same bytes differently.
+struct KeyOptions {
+  // The terminal sends UTF-8: a character becomes the CP437 byte that shows it, or is dropped when
+  // CP437 has none. Otherwise a byte from 0x80 up is that character as it stands.
+  bool utf8 = true;
+  // ESC and a byte that starts no sequence are one Alt combination, dropped whole with a UTF-8
+  // character behind the ESC (the console tools, where an Esc would end the entry). Otherwise they
+  // are Esc and then that byte, so that keys typed ahead behind an Esc are not lost (the analyzer).
+  bool alt_combinations = false;
+};
+
 // Reads one key from `in`. `decide` is true once the terminal has been quiet for esc_wait: an unfinished
 // sequence is then settled (a lone ESC is Esc, anything else unfinished is dropped), never incomplete.
-Parsed parse_key(ByteSource& in, bool decide);
+Parsed parse_key(ByteSource& in, bool decide, KeyOptions options = {});
 
 // Bytes in as they arrive, keys out as they are decided.
 class KeyDecoder {
  public:
+  KeyDecoder() = default;
+  explicit KeyDecoder(KeyOptions options) : options_(options) {}
   void feed(std::string_view bytes) { pending_.append(bytes); }
   // The next key; `quiet` is how long the terminal has sent nothing since the last byte fed.
   std::optional<kit::Key> next(milliseconds quiet);
@@ -56,8 +69,9 @@ class KeyDecoder {
   bool pending() const { return !pending_.empty(); }
 
  private:
+  KeyOptions options_;
   std::string pending_;
   bool skipping_ = false;
 };
 
-}  // namespace terminal
+}  // namespace tty

@@ -1,0 +1,24 @@
+// One poll over the input and the wake pipe, then one read.
+#include "platform/tty/input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace tty {
+
+Got InputSource::read(std::span<char> into, std::optional<std::chrono::milliseconds> wait) const {
+  pollfd fds[2] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+  const int timeout = wait ? static_cast<int>(std::clamp<long long>(wait->count(), 0, 60000)) : -1;
+  const int r = ::poll(fds, 2, timeout);
+  if (r == 0) return {Input::quiet};
+  if (r < 0 || fds[0].revents == 0) return {Input::woken};
+  const ssize_t n = ::read(fd, into.data(), into.size());
+  if (n > 0) return {Input::bytes, static_cast<std::size_t>(n)};
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return {Input::bytes, 0};
+  return {Input::ended};
+}
+
+}  // namespace tty

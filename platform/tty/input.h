@@ -1,0 +1,32 @@
+// The bytes a program reads from its tty, or from whatever its standard input is, with a limit on the wait.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+namespace tty {
+
+enum class Input {
+  bytes,  // the descriptor was read: `size` bytes (none when it had nothing after all)
+  quiet,  // the wait passed without a byte
+  woken,  // a signal came (the wake pipe is readable, or the wait was interrupted)
+  ended,  // end of file, or a terminal that hung up (EIO): nothing more will come
+};
+
+struct Got {
+  Input what = Input::quiet;
+  std::size_t size = 0;
+};
+
+struct InputSource {
+  int fd = -1;       // blocking or not: it is read only once poll has found it readable
+  int wake_fd = -1;  // the signal handling's self-pipe, or -1
+
+  // Waits at most `wait` (nullopt: as long as it takes) for bytes on `fd` or a signal, then reads
+  // once into `into`. Bytes that are there are read even when a signal came too.
+  Got read(std::span<char> into, std::optional<std::chrono::milliseconds> wait) const;
+};
+
+}  // namespace tty
