@@ -53,7 +53,7 @@ struct Tarivon {
   std::array<AreaSlot, tariff::area_count> slots = slots_in_search_order();
   tariff::RateTable rates{};
   std::filesystem::path config_directory;  // databases not found otherwise are looked for there
-  common::PrefixRecord current_record{};  // every search reads into it
+  common::PrefixRecord current_record{};   // every search reads into it
   std::string prefix_text = "   ";
   bool compute_mode = false;
   int match_count = 0;

@@ -1,12 +1,12 @@
 // The bulk path of the copy: plain records recognised in the read buffer and written in large pieces.
 #include "bandedit/plain_records.h"
 
-#include "common/plain_scan.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#include "common/plain_scan.h"
 
 namespace bandedit {
 
@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::size_t line_bytes = common::record_width + 2;  // with CR LF
 constexpr std::size_t sink_bytes = 256 * 1024;
-
-
 
 bool is_plain(const char* p) {
   if (p[common::record_width] != '\r' || p[common::record_width + 1] != '\n') return false;

@@ -42,9 +42,9 @@ class StagedOutput {
   void abandon();
 
   Kind kind_;
-  std::string target_;  // the file the records are for, links followed
-  std::string temp_;    // a staged copy's temporary name while it has one
-  bool unnamed_ = false;  // the staged copy has no name until commit()
+  std::string target_;     // the file the records are for, links followed
+  std::string temp_;       // a staged copy's temporary name while it has one
+  bool unnamed_ = false;   // the staged copy has no name until commit()
   common::FilePtr saved_;  // in place: what the destination held, to write back on failure
   bool done_ = false;
   std::optional<common::DosTextOut> out_;

@@ -204,7 +204,8 @@ int run_tvband(kit::Console& console) {
     return exit_open_failed;
   }
 
-  Copy copy{*source, destination->out(), RecordSink(destination->out(), destination->in_place()), {}, 0, false};
+  Copy copy{*source, destination->out(), RecordSink(destination->out(), destination->in_place()), {}, 0,
+            false};
   copy_records(console, copy);
   if (!copy.sink.flush()) copy.write_failed = true;
   source.reset();

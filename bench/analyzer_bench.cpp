@@ -12,9 +12,9 @@
 
 #include "analyzer/frame.h"
 #include "analyzer/results.h"
-#include "analyzer/window_look.h"
 #include "analyzer/screens.h"
 #include "analyzer/tarivon.h"
+#include "analyzer/window_look.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {

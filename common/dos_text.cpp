@@ -15,7 +15,8 @@ namespace {
 
 // Opens without blocking (a FIFO with no peer would hang the program), keeps the descriptor only
 // when fstat on it shows a file type we accept, then makes it blocking again for the stream.
-std::FILE* open_checked(const std::filesystem::path& path, int flags, const char* mode, bool (*accept)(mode_t)) {
+std::FILE* open_checked(const std::filesystem::path& path, int flags, const char* mode,
+                        bool (*accept)(mode_t)) {
   int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   struct stat st {};
@@ -30,9 +31,13 @@ std::FILE* open_checked(const std::filesystem::path& path, int flags, const char
   return f;
 }
 
-bool readable_type(mode_t m) { return S_ISREG(m); }
+bool readable_type(mode_t m) {
+  return S_ISREG(m);
+}
 // A database is written to a regular file; a character device (/dev/null, a terminal) takes it too.
-bool writable_type(mode_t m) { return S_ISREG(m) || S_ISCHR(m); }
+bool writable_type(mode_t m) {
+  return S_ISREG(m) || S_ISCHR(m);
+}
 
 }  // namespace
 

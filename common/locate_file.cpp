@@ -88,7 +88,7 @@ enum class Listed { kept, now };
 // of its letters (files written on DOS come in any case). Of several such names the one that
 // sorts first is taken, so the choice does not depend on the order of the directory.
 std::optional<fs::path> find_in_directory(const fs::path& dir, const std::string& file_name,
-                                         Listed listed = Listed::kept) {
+                                          Listed listed = Listed::kept) {
   fs::path exact = dir.empty() ? fs::path(file_name) : dir / file_name;
   if (is_regular(exact)) return exact;
 

@@ -50,7 +50,8 @@ std::vector<Chunk> split(const std::uint8_t* data, std::size_t size) {
 }
 
 // Each chunk fed, keys taken as the pause after it allows.
-std::vector<kit::Key> decoded_keys(const std::vector<Chunk>& chunks, bool honour_pauses, tty::KeyOptions options) {
+std::vector<kit::Key> decoded_keys(const std::vector<Chunk>& chunks, bool honour_pauses,
+                                   tty::KeyOptions options) {
   tty::KeyDecoder decoder(options);
   std::vector<kit::Key> keys;
   std::size_t fed = 0;

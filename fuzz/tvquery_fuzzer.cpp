@@ -1,6 +1,9 @@
 // Fuzzes tvquery's command line: up to eight arguments, run against a copy of the sample data.
 //
 // Input: the arguments, separated by NUL bytes.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <stdlib.h>
-#include <unistd.h>
 
 #include "fuzz/scratch_dir.h"
 #include "query/tvquery.h"

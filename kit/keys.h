@@ -41,9 +41,13 @@ constexpr Key ctrl_end = 0x7500;
 }  // namespace keys
 
 // The character byte of a key; 0 for keys that carry none (function and cursor keys).
-constexpr std::uint8_t key_char(Key k) { return static_cast<std::uint8_t>(k & 0xFF); }
+constexpr std::uint8_t key_char(Key k) {
+  return static_cast<std::uint8_t>(k & 0xFF);
+}
 
 // A printable key as the BIOS would deliver it; nothing depends on its scan byte.
-constexpr Key char_key(unsigned char c) { return c; }
+constexpr Key char_key(unsigned char c) {
+  return c;
+}
 
 }  // namespace kit

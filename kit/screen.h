@@ -26,7 +26,9 @@ struct Screen {
 
   Cell& at(int row, int col) { return cells[static_cast<std::size_t>(row * cols + col)]; }
   const Cell& at(int row, int col) const { return cells[static_cast<std::size_t>(row * cols + col)]; }
-  static constexpr bool contains(int row, int col) { return row >= 0 && row < rows && col >= 0 && col < cols; }
+  static constexpr bool contains(int row, int col) {
+    return row >= 0 && row < rows && col >= 0 && col < cols;
+  }
 };
 
 }  // namespace kit

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <cstdlib>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -107,7 +107,8 @@ std::vector<ConfigPlace> configuration_places(const ConfigSearch& s) {
       {"the file $TARIVON_CFG names", s.tarivon_cfg && !s.tarivon_cfg->empty() ? *s.tarivon_cfg : "not set"},
       {"$XDG_CONFIG_HOME/tarivon/, else ~/.config/tarivon/", user ? as_directory(*user) : "not set"},
       {as_directory(s.system_directory), ""},
-      {"the installed data directory", s.installed_directory ? as_directory(*s.installed_directory) : "not known"},
+      {"the installed data directory",
+       s.installed_directory ? as_directory(*s.installed_directory) : "not known"},
   };
 }
 

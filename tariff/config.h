@@ -78,7 +78,8 @@ struct ConfigurationFile {
 
 // Finds TARIVON.CFG and opens it; nothing when it cannot be found or the file found cannot be
 // opened.
-std::optional<ConfigurationFile> open_configuration(const ConfigSearch& search = ConfigSearch::from_environment());
+std::optional<ConfigurationFile> open_configuration(
+    const ConfigSearch& search = ConfigSearch::from_environment());
 
 // Reads the next line (at most 79 characters, the line end kept when it was reached) into `line`
 // and gives the position of its first '=', or nothing when it has none. At the end of the data

@@ -6,14 +6,13 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/prefix_db.h"
-
 #include "tests/support/files.h"
 
 namespace {
@@ -204,9 +203,9 @@ TEST(OpenConfiguration, FindsTheFileHereThenInPath) {
 // (~/.config/tarivon), etc, installed.
 struct PlaceCase {
   const char* name;
-  std::vector<std::string> holding;           // the places that hold a configuration
+  std::vector<std::string> holding;  // the places that hold a configuration
   std::function<void(tariff::ConfigSearch&)> adjust;
-  const char* found;                          // the place whose file is used; nullptr: none
+  const char* found;  // the place whose file is used; nullptr: none
 };
 
 class LocateConfigurationTest : public ::testing::TestWithParam<PlaceCase> {};
@@ -247,20 +246,31 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"ThenPath", {"path", "env", "xdg", "etc"}, nullptr, "path"},
         PlaceCase{"ThenTheFileTarivonCfgNames", {"env", "xdg", "home", "etc", "installed"}, nullptr, "env"},
         PlaceCase{"ThenXdgConfigHome", {"xdg", "home", "etc", "installed"}, nullptr, "xdg"},
-        PlaceCase{"MissingTarivonCfgFileIsPassedOver", {"xdg", "etc"},
-                  [](tariff::ConfigSearch& s) { *s.tarivon_cfg += ".absent"; }, "xdg"},
+        PlaceCase{"MissingTarivonCfgFileIsPassedOver",
+                  {"xdg", "etc"},
+                  [](tariff::ConfigSearch& s) { *s.tarivon_cfg += ".absent"; },
+                  "xdg"},
         PlaceCase{"XdgSetHidesHomeConfig", {"home", "etc"}, nullptr, "etc"},
-        PlaceCase{"HomeConfigWithoutXdg", {"home", "etc"},
-                  [](tariff::ConfigSearch& s) { s.xdg_config_home.reset(); }, "home"},
-        PlaceCase{"RelativeXdgCountsAsUnset", {"home"},
-                  [](tariff::ConfigSearch& s) { s.xdg_config_home = "relative/dir"; }, "home"},
-        PlaceCase{"EmptyXdgCountsAsUnset", {"home"}, [](tariff::ConfigSearch& s) { s.xdg_config_home = ""; },
+        PlaceCase{"HomeConfigWithoutXdg",
+                  {"home", "etc"},
+                  [](tariff::ConfigSearch& s) { s.xdg_config_home.reset(); },
+                  "home"},
+        PlaceCase{"RelativeXdgCountsAsUnset",
+                  {"home"},
+                  [](tariff::ConfigSearch& s) { s.xdg_config_home = "relative/dir"; },
+                  "home"},
+        PlaceCase{"EmptyXdgCountsAsUnset",
+                  {"home"},
+                  [](tariff::ConfigSearch& s) { s.xdg_config_home = ""; },
                   "home"},
         PlaceCase{"ThenTheSystemDirectory", {"etc", "installed"}, nullptr, "etc"},
         PlaceCase{"ThenTheInstalledDataInAnyCase", {"installed"}, nullptr, "installed"},
-        PlaceCase{"NoInstalledDirectoryKnown", {"installed"},
-                  [](tariff::ConfigSearch& s) { s.installed_directory.reset(); }, nullptr},
-        PlaceCase{"NowhereWithoutHome", {"home"},
+        PlaceCase{"NoInstalledDirectoryKnown",
+                  {"installed"},
+                  [](tariff::ConfigSearch& s) { s.installed_directory.reset(); },
+                  nullptr},
+        PlaceCase{"NowhereWithoutHome",
+                  {"home"},
                   [](tariff::ConfigSearch& s) {
                     s.xdg_config_home.reset();
                     s.home.reset();

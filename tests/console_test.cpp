@@ -120,7 +120,7 @@ TEST(RawConsole, OnATerminalTakesSingleKeysWithoutEchoAndGivesTheModesBack) {
     EXPECT_EQ(pty.output(50), "");  // nothing echoed by the terminal
     c.write("\x82\n");
     ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
-    EXPECT_EQ(c.read_key(), 27);  // a lone ESC, once the wait is over
+    EXPECT_EQ(c.read_key(), 27);              // a lone ESC, once the wait is over
     EXPECT_EQ(pty.output(), "\xc3\xa9\r\n");  // what was written is out before the wait
   }
   termios after = pty.modes();

@@ -1,10 +1,10 @@
 // Call pricing: first minute plus further minutes, summed in double, rounded once to float dollars.
+#include "tariff/pricing.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
-
-#include "tariff/pricing.h"
 
 namespace {
 

@@ -167,8 +167,8 @@ TEST(ResourceTest, PathOfTenThousandEntriesIsSearchedInOrderWithoutHanging) {
   const std::vector<PathCase> cases = {
       {"missing directories",
        [](const ScratchDir& d, int i) { return (d / ("missing" + std::to_string(i))).string(); }, 0},
-      {"one directory of 20 files, 10,000 times", [](const ScratchDir& d, int) { return (d / "full").string(); },
-       1},
+      {"one directory of 20 files, 10,000 times",
+       [](const ScratchDir& d, int) { return (d / "full").string(); }, 1},
       {"empty entries and files",
        [](const ScratchDir& d, int i) { return i % 2 ? std::string() : (d / "a_file").string(); }, 0},
       {"long names", [](const ScratchDir&, int i) { return "/" + std::string(200, 'x') + std::to_string(i); },

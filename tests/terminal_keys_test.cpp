@@ -231,9 +231,15 @@ TEST(KeyDecoder, TheConsoleGetsEachKeysCharacterAndNoneForAltCombinations) {
       {"UTF-8 light shade", {{"\xe2\x96\x91"}}, {0xB0}},
       // A glyph in a control position would act as that control (an arrow as Esc): dropped.
       {"UTF-8 smiley and left arrow", {{"\xe2\x98\xba\xe2\x86\x90"}}, {}},
-      {"character CP437 lacks", {{"\xe2\x82\xac" "a"}}, {'a'}},
+      {"character CP437 lacks",
+       {{"\xe2\x82\xac"
+         "a"}},
+       {'a'}},
       {"emoji", {{"\xf0\x9f\x98\x80"}}, {}},
-      {"truncated UTF-8 keeps the next key", {{"\xc3" "a"}}, {'a'}},
+      {"truncated UTF-8 keeps the next key",
+       {{"\xc3"
+         "a"}},
+       {'a'}},
       {"truncated UTF-8 at the end", {{"\xc3"}}, {}},
       {"overlong and stray bytes", {{"\xc0\xaf"}}, {}},
       {"overlong e acute", {{"\xe0\x83\xa9z"}}, {'z'}},

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/cp437.h"
-
 #include "platform/terminal/colours.h"
 #include "platform/terminal/numlock.h"
 #include "platform/terminal/screen_writer.h"
@@ -131,9 +130,9 @@ TEST(ScreenPlacement, CentresOnLargerTerminalsAndLeavesOutRow23OnTwentyFour) {
     Placement want;
   };
   const Case cases[] = {
-      {25, 80, {0, 0, -1, false, true}},  {24, 80, {0, 0, 23, false, true}},
+      {25, 80, {0, 0, -1, false, true}},   {24, 80, {0, 0, 23, false, true}},
       {30, 100, {2, 10, -1, false, true}}, {26, 81, {0, 0, -1, false, true}},
-      {27, 83, {1, 1, -1, false, true}},  {23, 80, {.fits = false}},
+      {27, 83, {1, 1, -1, false, true}},   {23, 80, {.fits = false}},
       {24, 79, {.fits = false}},
   };
   for (const Case& c : cases) {
@@ -160,8 +159,7 @@ void expect_terminal_shows(const test::VtermScreen& vt, const kit::Screen& s, co
       const kit::Cell& cell = s.at(row, col);
       CellStyle style = style_for(cell.attr, ColourDepth::sixteen);
       test::CellView got = vt.cell(trow, at.left + col);
-      ASSERT_EQ(got.ch, common::cp437_glyph(cell.ch))
-          << what << ": screen cell " << row << ", " << col;
+      ASSERT_EQ(got.ch, common::cp437_glyph(cell.ch)) << what << ": screen cell " << row << ", " << col;
       ASSERT_EQ(got.fg, (test::Colour{test::Colour::indexed, static_cast<std::uint8_t>(style.fg)}))
           << what << ": screen cell " << row << ", " << col;
       ASSERT_EQ(got.bg, (test::Colour{test::Colour::indexed, static_cast<std::uint8_t>(style.bg)}))
@@ -200,7 +198,8 @@ TEST(ScreenWriter, TerminalShowsEveryFrameWhereverTheScreenStands) {
       return kit::Cell{static_cast<std::uint8_t>(0x20 + rng() % 0xDF), attrs[rng() % std::size(attrs)]};
     };
     for (int frame = 0; frame < 12; ++frame) {
-      for (int n = 0; n < 40; ++n) s.at(static_cast<int>(rng() % 25), static_cast<int>(rng() % 80)) = random_cell();
+      for (int n = 0; n < 40; ++n)
+        s.at(static_cast<int>(rng() % 25), static_cast<int>(rng() % 80)) = random_cell();
       for (int row = 0; row < kit::Screen::rows; ++row) {
         if (rng() % 2) s.at(row, 79) = random_cell();
         if (rng() % 2) s.at(row, 0) = random_cell();
@@ -208,8 +207,8 @@ TEST(ScreenWriter, TerminalShowsEveryFrameWhereverTheScreenStands) {
       s.cursor_row = static_cast<int>(rng() % 25);
       s.cursor_col = static_cast<int>(rng() % 80);
       vt.feed(w.render(s));
-      std::string what = std::to_string(z.rows) + " x " + std::to_string(z.cols) + ", frame " +
-                         std::to_string(frame);
+      std::string what =
+          std::to_string(z.rows) + " x " + std::to_string(z.cols) + ", frame " + std::to_string(frame);
       expect_terminal_shows(vt, s, w.at, what);
       if (HasFatalFailure()) return;
     }

@@ -42,8 +42,8 @@ TEST(ToolProgram, HelpAndVersionAnswerAndOtherArgumentsAreRefused) {
     EXPECT_TRUE(version.output.starts_with(name + " ")) << version.output;
     // Refused before anything is asked: no prompt on standard output (the message goes to
     // standard error), no file made of the keys.
-    for (std::vector<std::string> argv : {std::vector<std::string>{tool, "db"}, {tool, "--help", "x"},
-                                          {tool, "-v"}, {tool, ""}}) {
+    for (std::vector<std::string> argv :
+         {std::vector<std::string>{tool, "db"}, {tool, "--help", "x"}, {tool, "-v"}, {tool, ""}}) {
       const Outcome refused = run(dir, argv, "db\r\x1b");
       EXPECT_EQ(refused.code, 2) << argv[1];
       EXPECT_EQ(refused.output, "") << argv[1];
@@ -65,7 +65,8 @@ TEST(ToolProgram, OutputEndsWithALineEndAndLineFeedIsEnterOffATerminal) {
        {Case{TVENTRY_PATH, "db\n271\nbrackenford\nc\n344\neast side\n*\n\x1b", "db",
              disk_record("BRACKENFORD", "271", 'C') + disk_record("EAST SIDE", "344", '*')},
         Case{TVENTRY_PATH, "db2\r\n271\r\nnorth\r\nb\r\n", "db2", disk_record("NORTH", "271", 'B')},
-        Case{TVBAND_PATH, "src\ndst\nb\nc\n", "dst.tvf", disk_record("ALDER", "201", 'B') + disk_record("BIRCH", "202", 'C')},
+        Case{TVBAND_PATH, "src\ndst\nb\nc\n", "dst.tvf",
+             disk_record("ALDER", "201", 'B') + disk_record("BIRCH", "202", 'C')},
         Case{TVBAND_PATH, "src\r\ndst2\r\nbc", "dst2.tvf",
              disk_record("ALDER", "201", 'B') + disk_record("BIRCH", "202", 'C')}}) {
     SCOPED_TRACE(c.input);

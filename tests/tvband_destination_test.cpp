@@ -104,7 +104,8 @@ TEST(TvbandDestination, OrdinaryUserKeepsWhatTheDestinationIs) {
        [&](const ScratchDir& d) {
          d.write("dst.tvf", old_copy);
          nobody_owns(d / "dst.tvf");
-         fs::permissions(d / "dst.tvf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+         fs::permissions(d / "dst.tvf",
+                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
        },
        0,
        [&](const ScratchDir& d) {

@@ -2,7 +2,6 @@
 #include "bandedit/tvband.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,7 +62,8 @@ TEST_F(Tvband, AsksOncePerRunOfALocalityAndWritesTheBandsGiven) {
 TEST_F(Tvband, ControlBytesOfLocalitiesAndNamesAreShownNotActedOn) {
   write_file("src.tvf", disk_record("AL\aDER\b\b\tX", "201", 'C'));
   EXPECT_EQ(run("src\rdst\rb"), bandedit::exit_done);
-  EXPECT_TRUE(console.output().ends_with("\n201\tAL^GDER^H^H^IX             \tBand (*,B,C,D) = B")) << console.output();
+  EXPECT_TRUE(console.output().ends_with("\n201\tAL^GDER^H^H^IX             \tBand (*,B,C,D) = B"))
+      << console.output();
   EXPECT_EQ(read_file("dst.tvf"), disk_record("AL\aDER\b\b\tX", "201", 'B'));
   EXPECT_EQ(run("s\arc\r"), bandedit::exit_open_failed);
   EXPECT_TRUE(console.output().ends_with("\nCould not open file name s^Grc.tvf!")) << console.output();

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -95,10 +94,9 @@ TEST_F(Tventry, FileThatCannotBeOpenedEndsWithCodeOne) {
     std::string keys;
     std::string message;
   };
-  for (const Case& c :
-       {Case{"\r", "\nCould not open file ."}, Case{"\x1b", "\nCould not open file ."},
-        Case{"   \r", "\nCould not open file ."}, Case{"sub\r", "\nCould not open file sub."},
-        Case{"s\ab\r", "\nCould not open file s^Gb."}}) {
+  for (const Case& c : {Case{"\r", "\nCould not open file ."}, Case{"\x1b", "\nCould not open file ."},
+                        Case{"   \r", "\nCould not open file ."}, Case{"sub\r", "\nCould not open file sub."},
+                        Case{"s\ab\r", "\nCould not open file s^Gb."}}) {
     SCOPED_TRACE(c.keys);
     EXPECT_EQ(run(c.keys + "123"), entry::exit_open_failed);
     EXPECT_TRUE(console.output().ends_with(c.message)) << console.output();

@@ -243,7 +243,8 @@ TEST_F(Tvquery, FindsTheConfigurationAlongPathAndSkipsMissingDatabases) {
   const std::string xdg = (dir.path() / "xdg").string();  // no real ~/.config/tarivon may answer
   Outcome missing, r;
   {
-    ScopedEnv env({{"PATH", (dir.path() / "nothing").c_str()}, {"TARIVON_CFG", nullptr},
+    ScopedEnv env({{"PATH", (dir.path() / "nothing").c_str()},
+                   {"TARIVON_CFG", nullptr},
                    {"XDG_CONFIG_HOME", xdg.c_str()}});
     missing = tvquery({"344"});
   }
@@ -257,8 +258,9 @@ TEST_F(Tvquery, FindsTheConfigurationAlongPathAndSkipsMissingDatabases) {
   // The message names the places looked in.
   EXPECT_TRUE(missing.err.starts_with("Could not find TARIVON.CFG configuration file!\nLooked in:\n"))
       << missing.err;
-  for (const std::string& place : std::vector<std::string>{"current directory", "PATH", "$TARIVON_CFG", xdg + "/tarivon/", "/etc/tarivon/",
-                                  "installed data directory"})
+  for (const std::string& place :
+       std::vector<std::string>{"current directory", "PATH", "$TARIVON_CFG", xdg + "/tarivon/",
+                                "/etc/tarivon/", "installed data directory"})
     EXPECT_NE(missing.err.find(place), std::string::npos) << place;
   EXPECT_EQ(r.code, query::exit_found);
   EXPECT_EQ(r.out.find("A.C. 708"), std::string::npos);
@@ -268,7 +270,8 @@ TEST_F(Tvquery, FindsTheConfigurationAlongPathAndSkipsMissingDatabases) {
 // From any directory: the configuration $TARIVON_CFG names, its databases beside it.
 TEST_F(Tvquery, FindsTheFileTarivonCfgNamesAndTheDatabasesBesideIt) {
   fs::create_directories("conf/away");
-  for (const char* f : {"TARIVON.CFG", "A312.TVF", "A708.TVF", "A815.TVF"}) fs::rename(f, fs::path("conf") / f);
+  for (const char* f : {"TARIVON.CFG", "A312.TVF", "A708.TVF", "A815.TVF"})
+    fs::rename(f, fs::path("conf") / f);
   fs::current_path("conf/away");
   const std::string cfg = (dir.path() / "conf" / "TARIVON.CFG").string();
   ScopedEnv env({{"PATH", (dir.path() / "nothing").c_str()}, {"TARIVON_CFG", cfg.c_str()}});

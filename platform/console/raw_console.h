@@ -50,8 +50,8 @@ class RawConsole : public kit::Console {
   int in_fd_;
   int out_fd_;
   bool utf8_;
-  bool line_open_ = false;  // something was written after the last line feed
-  bool after_cr_ = false;   // the last byte read off a terminal was CR
+  bool line_open_ = false;   // something was written after the last line feed
+  bool after_cr_ = false;    // the last byte read off a terminal was CR
   std::string pending_out_;  // written, not yet out
   bool on_terminal_;
   RawMode raw_;

@@ -24,10 +24,10 @@ struct WriterState {
 // Where the 80 x 25 screen stands on a terminal: centred on a larger one; on one of 24 rows, row 23
 // (which only ever holds the background) is left out and the status bar takes the terminal's last row.
 struct Placement {
-  int top = 0, left = 0;         // the terminal cell of the screen's (0, 0)
-  int left_out = -1;             // the screen row that is not shown, or -1
+  int top = 0, left = 0;           // the terminal cell of the screen's (0, 0)
+  int left_out = -1;               // the screen row that is not shown, or -1
   bool last_cell_scrolls = false;  // the screen's bottom-right cell is the terminal's and writing it scrolls
-  bool fits = true;              // false: the terminal is too small for the screen
+  bool fits = true;                // false: the terminal is too small for the screen
 
   int terminal_row(int row) const { return top + row - (left_out >= 0 && row > left_out); }
 };

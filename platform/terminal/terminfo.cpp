@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-
 // Last: term.h's capability macros (cursor_visible, lines ...) would rename what other headers declare.
 // clang-format off
 #include <ncursesw/curses.h>

@@ -237,7 +237,7 @@ Parsed parse_key(ByteSource& in, bool decide, KeyOptions options) {
       Parsed alt = parse_utf8(in, n, decide);
       return {alt.result == Parse::incomplete ? Parse::incomplete : Parse::dropped, 0};
     }
-    in.unget();                                        // Esc now; the byte is a key of its own
+    in.unget();  // Esc now; the byte is a key of its own
     return {Parse::key, k::esc};
   }
   if (c < 0x20) return {Parse::key, control_keys[static_cast<std::size_t>(c)]};

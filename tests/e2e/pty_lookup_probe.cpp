@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
     l.bytes = pty.output().size() - bytes_before;
     l.frames = static_cast<int>(frame_starts.size());
     if (l.frames > 1)
-      l.span_ms = std::chrono::duration<double, std::milli>(frame_starts.back() - frame_starts.front()).count();
+      l.span_ms =
+          std::chrono::duration<double, std::milli>(frame_starts.back() - frame_starts.front()).count();
     if (before < 0 || after < 0) break;
     runs.push_back(l);
     if (n == 0) screen = vt.text();
@@ -147,9 +148,10 @@ int main(int argc, char** argv) {
     span.push_back(l.span_ms);
   }
   double m = median(cpu);
-  std::printf("lookup of %s on %s, median of %d: CPU %.2f ms (goal at most %.1f ms), %.0f bytes in %.0f frames "
-              "over %.0f ms\n",
-              prefix.c_str(), term.c_str(), lookups, m, max_cpu_ms, median(bytes), median(frames), median(span));
+  std::printf(
+      "lookup of %s on %s, median of %d: CPU %.2f ms (goal at most %.1f ms), %.0f bytes in %.0f frames "
+      "over %.0f ms\n",
+      prefix.c_str(), term.c_str(), lookups, m, max_cpu_ms, median(bytes), median(frames), median(span));
   std::printf("cpu_ms=%.2f bytes=%.0f frames=%.0f span_ms=%.0f screen_hash=%zu\n", m, median(bytes),
               median(frames), median(span), std::hash<std::string>{}(screen));
   return m <= max_cpu_ms ? 0 : 1;

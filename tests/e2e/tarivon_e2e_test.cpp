@@ -58,9 +58,17 @@ struct TarivonRun {
     o.rows = rows;
     o.cols = cols;
     o.argv = {TARIVON_PATH};
-    o.env = {"TERM=xterm-256color", "PATH=/nonexistent", "LINES", "COLUMNS", "LANG", "LC_ALL", "LC_CTYPE",
-             "NO_COLOR", "TARIVON_SOUND",
-             "TARIVON_CFG", "XDG_CONFIG_HOME=/nonexistent"};  // no configuration of the user's
+    o.env = {"TERM=xterm-256color",
+             "PATH=/nonexistent",
+             "LINES",
+             "COLUMNS",
+             "LANG",
+             "LC_ALL",
+             "LC_CTYPE",
+             "NO_COLOR",
+             "TARIVON_SOUND",
+             "TARIVON_CFG",
+             "XDG_CONFIG_HOME=/nonexistent"};  // no configuration of the user's
     o.cwd = dir.string();
     if (adjust) adjust(o);
     pty = std::make_unique<PtySession>(o);

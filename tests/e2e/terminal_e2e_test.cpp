@@ -13,8 +13,8 @@
 #include <string>
 
 #include "tests/e2e/pty_session.h"
-#include "tests/e2e/vterm_screen.h"
 #include "tests/e2e/terminfo_strings.h"
+#include "tests/e2e/vterm_screen.h"
 #include "tests/support/files.h"
 
 namespace test {
@@ -226,7 +226,8 @@ TEST(TerminalE2E, LargerTerminalShowsTheScreenCentredAndRecentresOnResize) {
     r.vt.resize(z.rows, z.cols);
     r.pty->resize(z.rows, z.cols);
     ASSERT_TRUE(r.pty->wait_until([&] { return r.vt.char_at(z.top + 22, z.left + 2) == U'K'; }, patience))
-        << z.cols << " x " << z.rows << "\n" << r.vt.text();
+        << z.cols << " x " << z.rows << "\n"
+        << r.vt.text();
     EXPECT_EQ(r.vt.char_at(z.top + 19, z.left + 2), U'\u2553') << z.cols << " x " << z.rows;
     EXPECT_EQ(r.vt.cell(z.top + 2 + 1, z.left + 2 + 3 * 15).bg, (Colour{Colour::indexed, 4}));
     EXPECT_TRUE(r.pty->wait_until(

@@ -15,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::disk_record;
 using test::ExitStatus;
-using test::PtyOptions;
 using test::milliseconds;
+using test::PtyOptions;
 using test::PtySession;
 using test::read_file;
 using test::write_file;
@@ -137,8 +137,12 @@ TEST_F(ToolsInPty, CtrlCEndsTheProgramAndGivesTheTerminalBack) {
 // in raw mode again, and it still takes single keys: Escape alone ends it.
 TEST_F(ToolsInPty, CtrlZSuspendsAndFgContinuesWithSingleKeys) {
   PtyOptions o;
-  o.argv = {"/bin/bash", "--norc", "--noprofile", "-mc",
-            "\"$0\"; echo \"stopped with $?\"; stty -a; fg; echo \"ended with $?\"", TVENTRY_PATH};
+  o.argv = {"/bin/bash",
+            "--norc",
+            "--noprofile",
+            "-mc",
+            "\"$0\"; echo \"stopped with $?\"; stty -a; fg; echo \"ended with $?\"",
+            TVENTRY_PATH};
   o.env = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL", "LC_CTYPE"};
   o.cwd = dir.path().string();
   PtySession s(o);
