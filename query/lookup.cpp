@@ -22,9 +22,10 @@ std::string shown_text(const char* field) {
 }  // namespace
 
 std::vector<AreaResult> look_up(const analyzer::Configuration& config, std::string_view prefix,
-                                std::optional<int> extra_minutes) {
+                                std::optional<int> extra_minutes, std::optional<int> area_code) {
   std::vector<AreaResult> results;
   for (const std::size_t i : search_order) {
+    if (area_code && analyzer::config_area_codes[i] != *area_code) continue;
     common::PrefixRecord record{};
     if (!common::find_prefix(prefix, config.database_names[i], record)) continue;
     AreaResult r;
@@ -41,6 +42,12 @@ std::vector<AreaResult> look_up(const analyzer::Configuration& config, std::stri
     results.push_back(std::move(r));
   }
   return results;
+}
+
+std::optional<std::size_t> area_index(int area_code) {
+  for (std::size_t i = 0; i < analyzer::config_area_codes.size(); ++i)
+    if (analyzer::config_area_codes[i] == area_code) return i;
+  return std::nullopt;
 }
 
 }  // namespace query

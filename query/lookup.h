@@ -26,9 +26,12 @@ struct AreaResult {
   std::vector<CostRow> costs;
 };
 
-// Searches the databases in tarivon's order, 708, 312, 815, and prices each find for
-// table_minutes and then `extra_minutes` when given.
+// Searches the databases in tarivon's order, 708, 312, 815 (only the one of `area_code` when
+// given), and prices each find for table_minutes and then `extra_minutes` when given.
 std::vector<AreaResult> look_up(const analyzer::Configuration& config, std::string_view prefix,
-                                std::optional<int> extra_minutes);
+                                std::optional<int> extra_minutes, std::optional<int> area_code = std::nullopt);
+
+// The position of an area code in the configuration's order (312, 708, 815); nothing for another.
+std::optional<std::size_t> area_index(int area_code);
 
 }  // namespace query

@@ -1,5 +1,6 @@
 // tvquery in-process and as a program: lookup order, tables and JSON, amounts, exit codes.
 #include "query/tvquery.h"
+#include "query/phone_number.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -189,11 +190,92 @@ TEST_F(Tvquery, RefusesBadArgumentsWithCode2) {
   EXPECT_NE(tvquery({"344", "6039"}).out.find(" 6039   $604.05"), std::string::npos);
   EXPECT_EQ(tvquery({"--", "344", "1"}).code, query::exit_found);
   // An argument is echoed with its control bytes escaped, never as a terminal command.
-  EXPECT_TRUE(tvquery({"\x1b]0;x\x07"})
-                  .err.starts_with("tvquery: PREFIX must be three digits, not '\\x1B]0;x\\x07'"));
+  EXPECT_TRUE(tvquery({"\x1b]0;x\x07"}).err.starts_with("tvquery: NUMBER '\\x1B]0;x\\x07': expected a prefix"));
   EXPECT_TRUE(tvquery({"344", "1\x9b"})
                   .err.starts_with("tvquery: MINUTES must be a whole number from 1 to 6039, not '1\\x9B'"));
   EXPECT_TRUE(tvquery({"--\x1b"}).err.starts_with("tvquery: unknown option '--\\x1B'"));
+}
+
+TEST(PhoneNumber, ReadsEveryWrittenFormAndRefusesTheRest) {
+  struct Case {
+    const char* text;
+    int area_code;  // 0: none, a bare prefix
+    const char* prefix;
+  };
+  const Case good[] = {
+      {"344", 0, "344"},
+      {" 344\t", 0, "344"},
+      {"312-344-1234", 312, "344"},
+      {"(312) 344-1234", 312, "344"},
+      {"(312)344-1234", 312, "344"},
+      {"312.344.1234", 312, "344"},
+      {"3123441234", 312, "344"},
+      {"13123441234", 312, "344"},
+      {"1-312-344-1234", 312, "344"},
+      {"+1 312 344 1234", 312, "344"},
+      {"+1 (815) 344-1234", 815, "344"},
+      {"+13123441234", 312, "344"},
+      {"312 - 344 - 1234", 312, "344"},
+      {"312 3441234", 312, "344"},
+      {"312-344", 312, "344"},
+      {"312344", 312, "344"},
+      {"1 708 200", 708, "200"},
+      {"212-555-0100", 212, "555"},  // read; the caller refuses the area code
+  };
+  for (const Case& c : good) {
+    std::string error;
+    const std::optional<query::PhoneNumber> n = query::parse_phone_number(c.text, error);
+    ASSERT_TRUE(n) << c.text << ": " << error;
+    EXPECT_EQ(n->area_code.value_or(0), c.area_code) << c.text;
+    EXPECT_EQ(n->prefix, c.prefix) << c.text;
+  }
+  const char* bad[] = {"",         "34",          "3444",          "3a4",           "(344)",         "1-344",
+                       "+344",     "+1",          "+2 312 344 1234", "312-34-41234", "3123-44-1234", "312--344",
+                       "312-344-",  "-312-344",   "(312 344",      "312) 344",      "312-(344)",     "1312344",
+                       "312-344-12345", "312-344-1234-5", "312/344", "3441234", "344-1234", "312,344"};
+  for (const char* text : bad) {
+    std::string error;
+    EXPECT_FALSE(query::parse_phone_number(text, error)) << text;
+    EXPECT_EQ(error, "expected " + std::string(query::number_forms)) << text;
+  }
+  std::string error;
+  EXPECT_FALSE(query::parse_phone_number("312-199-1234", error));
+  EXPECT_EQ(error, "the prefix 199 is below 200");
+}
+
+TEST_F(Tvquery, ANumberSearchesTheDatabaseOfItsAreaCodeAlone) {
+  Outcome r = tvquery({"(815) 500-1234", "90"});
+  EXPECT_EQ(r.code, query::exit_found);
+  EXPECT_TRUE(r.out.starts_with("A.C. 815   Prefix: 500   Band: *   City: ALL THREE 815\n")) << r.out;
+  EXPECT_EQ(r.out.find("A.C. 708"), std::string::npos);
+  EXPECT_EQ(r.out.find("A.C. 312"), std::string::npos);
+
+  r = tvquery({"--json", "+1 708 500 0000"});
+  EXPECT_EQ(r.code, query::exit_found);
+  EXPECT_TRUE(r.out.starts_with("{\n  \"prefix\": \"500\",\n  \"results\": [\n    {\n      \"area_code\": \"708\","));
+  EXPECT_EQ(r.out.find("\"312\""), std::string::npos);
+
+  // 344 is in the 312 database only.
+  r = tvquery({"708-344"});
+  EXPECT_EQ(r.code, query::exit_not_found);
+  EXPECT_EQ(r.err, "Prefix not found!\n");
+
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{"212-344-1234"}, {"--json", "2123441234"}}) {
+    r = tvquery(args);
+    EXPECT_EQ(r.code, query::exit_not_found);
+    EXPECT_EQ(r.err, "tvquery: area code 212 is not one of 708, 312 and 815\n");
+  }
+  EXPECT_EQ(r.out, "{\n  \"prefix\": \"344\",\n  \"results\": []\n}\n");
+
+  r = tvquery({"312-34-1234"});
+  EXPECT_EQ(r.code, query::exit_usage);
+  EXPECT_TRUE(r.err.starts_with("tvquery: NUMBER '312-34-1234': expected a prefix (344), an area code and "
+                                "prefix (312-344) or a telephone number (312-344-1234, (312) 344-1234,"))
+      << r.err;
+  r = tvquery({"312-199-1234"});
+  EXPECT_EQ(r.code, query::exit_usage);
+  EXPECT_TRUE(r.err.starts_with("tvquery: NUMBER '312-199-1234': the prefix 199 is below 200\n")) << r.err;
 }
 
 TEST_F(Tvquery, HelpAndVersionGoToStandardOutput) {
