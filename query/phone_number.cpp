@@ -1,7 +1,8 @@
 // Telephone numbers as people write them.
 #include "query/phone_number.h"
 
-#include <vector>
+#include <array>
+#include <span>
 
 namespace query {
 
@@ -23,9 +24,18 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
 
+// More groups than a number with its country code and line has cannot make a number.
+constexpr std::size_t most_groups = 4;
+
+struct Groups {
+  std::array<Group, most_groups> list;
+  std::size_t count = 0;
+};
+
 // The groups of digits of `text` (already trimmed), behind an optional '+' that `plus` tells
-// of; false when anything else stands between them.
-bool split_groups(std::string_view text, bool& plus, std::vector<Group>& groups) {
+// of; false when anything else stands between them, or when there are too many. Nothing is
+// allocated: the rating filter reads a number for every row.
+bool split_groups(std::string_view text, bool& plus, Groups& groups) {
   std::size_t i = 0;
   plus = !text.empty() && text[0] == '+';
   if (plus) ++i;
@@ -43,7 +53,8 @@ bool split_groups(std::string_view text, bool& plus, std::vector<Group>& groups)
       if (i == text.size() || text[i] != ')') return false;
       ++i;
     }
-    groups.push_back(g);
+    if (groups.count == most_groups) return false;
+    groups.list[groups.count++] = g;
     if (i == text.size()) break;
     // A separator: blanks, one '-' or '.', blanks; after ')' it may be left out.
     const std::size_t sep = i;
@@ -53,7 +64,7 @@ bool split_groups(std::string_view text, bool& plus, std::vector<Group>& groups)
     if (i == sep && !g.in_parentheses) return false;
     if (i == text.size()) return false;  // trimmed, so only a '-' or '.' can end it
   }
-  return !groups.empty();
+  return groups.count > 0;
 }
 
 }  // namespace
@@ -64,7 +75,7 @@ std::optional<PhoneNumber> parse_phone_number(std::string_view text, std::string
   text = text.substr(0, text.find_last_not_of(" \t") + 1);
 
   bool plus = false;
-  std::vector<Group> groups;
+  Groups groups;
   const auto malformed = [&]() -> std::optional<PhoneNumber> {
     error = "expected " + std::string(number_forms);
     return std::nullopt;
@@ -72,35 +83,36 @@ std::optional<PhoneNumber> parse_phone_number(std::string_view text, std::string
   if (!split_groups(text, plus, groups)) return malformed();
 
   // The country code: its own group "1", or the first digit of 11 written together.
+  std::span<Group> g(groups.list.data(), groups.count);
   bool country = false;
-  std::string joined_digits;
-  if (groups.size() > 1 && groups[0].digits == "1" && !groups[0].in_parentheses) {
-    groups.erase(groups.begin());
+  if (g.size() > 1 && g[0].digits == "1" && !g[0].in_parentheses) {
+    g = g.subspan(1);
     country = true;
-  } else if (groups.size() == 1 && groups[0].digits.size() == 11 && groups[0].digits[0] == '1') {
-    groups[0].digits.remove_prefix(1);
+  } else if (g.size() == 1 && g[0].digits.size() == 11 && g[0].digits[0] == '1') {
+    g[0].digits.remove_prefix(1);
     country = true;
   }
   if (plus && !country) return malformed();
 
-  std::string digits;
-  for (std::size_t k = 0; k < groups.size(); ++k) {
+  constexpr std::size_t longest = area_digits + prefix_digits + line_digits;
+  std::array<char, longest> digits{};
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < g.size(); ++k) {
     // Parentheses hold the area code and nothing else.
-    if (groups[k].in_parentheses && (k != 0 || groups[k].digits.size() != area_digits)) return malformed();
-    digits += groups[k].digits;
-    const std::size_t boundary = digits.size();
-    if (k + 1 < groups.size() && boundary != area_digits && boundary != area_digits + prefix_digits)
-      return malformed();
+    if (g[k].in_parentheses && (k != 0 || g[k].digits.size() != area_digits)) return malformed();
+    if (g[k].digits.size() > longest - count) return malformed();
+    g[k].digits.copy(digits.data() + count, g[k].digits.size());
+    count += g[k].digits.size();
+    if (k + 1 < g.size() && count != area_digits && count != area_digits + prefix_digits) return malformed();
   }
 
   PhoneNumber number;
-  if (digits.size() == prefix_digits) {
-    if (country || groups.size() != 1 || groups[0].in_parentheses) return malformed();
-    number.prefix = digits;
-  } else if (digits.size() == area_digits + prefix_digits ||
-             digits.size() == area_digits + prefix_digits + line_digits) {
-    number.area_code = std::stoi(digits.substr(0, area_digits));
-    number.prefix = digits.substr(area_digits, prefix_digits);
+  if (count == prefix_digits) {
+    if (country || g.size() != 1 || g[0].in_parentheses) return malformed();
+    number.prefix.assign(digits.data(), prefix_digits);
+  } else if (count == area_digits + prefix_digits || count == longest) {
+    number.area_code = (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
+    number.prefix.assign(digits.data() + area_digits, prefix_digits);
   } else {
     return malformed();
   }

@@ -8,6 +8,7 @@
 #include "common/shown_text.h"
 #include "query/lookup.h"
 #include "query/phone_number.h"
+#include "query/rate_filter.h"
 #include "query/report.h"
 
 namespace query {
@@ -198,8 +199,9 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
         << ": the rate is beyond the range of a float; the amounts that use it are no numbers\n";
 
 
+  if (q->mode == QueryMode::rate) return run_rate(config, q->rate_file, q->total, out, err);
   if (q->mode != QueryMode::lookup) {
-    err << "tvquery: --find and --rate are not built yet\n";
+    err << "tvquery: --find is not built yet\n";
     return exit_usage;
   }
   const bool known_area = !q->area_code || area_index(*q->area_code);

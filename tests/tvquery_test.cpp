@@ -1,13 +1,20 @@
 // tvquery in-process and as a program: lookup order, tables and JSON, amounts, exit codes.
 #include "query/tvquery.h"
+#include "analyzer/config.h"
+#include "common/prefix_db.h"
 #include "query/phone_number.h"
+#include "query/prefix_table.h"
+#include "query/rate_filter.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -326,6 +333,227 @@ TEST_F(Tvquery, ProgramGivesItsExitCodesAndStreams) {
   EXPECT_EQ(bad.out, "");
   fs::remove("TARIVON.CFG");
   EXPECT_EQ(run_program("344").code, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of --rate for the fixture: the columns, a header row for each header row read.
+const std::string header = std::string(query::rate_header);
+
+TEST_F(Tvquery, RatePricesEachRowInTheColumnsOfItsPeriodsAndMarksTheRest) {
+  struct Case {
+    std::string line;  // as read, without its line end
+    std::string row;   // as written, without its LF
+  };
+  const Case cases[] = {
+      {"312-344-1234,15,$$", "312-344-1234,15,$$,312,344,B,BRACKENFORD,,1.11,,"},
+      {"(312) 344-1234,15", "(312) 344-1234,15,,312,344,B,BRACKENFORD,1.65,1.11,0.79,"},
+      {"+1 312 344 1234,15,", "+1 312 344 1234,15,,312,344,B,BRACKENFORD,1.65,1.11,0.79,"},
+      {"312.500.0000,90,$", "312.500.0000,90,$,312,500,D,ALL THREE,,,6.82,"},
+      {"344,15,$$$", "344,15,$$$,312,344,B,BRACKENFORD,1.65,,,"},  // one database holds it
+      {"7086020000,2", "7086020000,2,,708,602,*,\"\"\"QUOTED\"\" M\xC3\xA9LAN\",0.20,0.15,0.10,"},
+      {"312-603,1,$", "312-603,1,$,312,603,B,A\\B TOWN,,,0.09,"},
+      {"500,1", "500,1,,,500,,,,,,\"prefix 500 is in the databases of 708, 312, 815: give the area code\""},
+      {"999,1", "999,1,,,999,,,,,,prefix 999 is in none of the databases"},
+      {"212-344-1234,1", "212-344-1234,1,,212,344,,,,,,\"area code 212 is not one of 708, 312 and 815\""},
+      {"708-344-1234,1", "708-344-1234,1,,708,344,,,,,,prefix 344 is not in the database of 708"},
+      {"708-601,1", "708-601,1,,708,601,b,LOWER BAND,,,,band b has no rates"},
+      {"31-344,1", "31-344,1,,,,,,,,,\"number: expected " + std::string(query::number_forms) + "\""},
+      {"312-199-1234,1", "312-199-1234,1,,,,,,,,,number: the prefix 199 is below 200"},
+      {"312-344,0", "312-344,0,,312,344,B,BRACKENFORD,,,,minutes: expected a whole number from 1 to 6039"},
+      {"312-344,6040", "312-344,6040,,312,344,B,BRACKENFORD,,,,minutes: expected a whole number from 1 to 6039"},
+      {"312-344,1.5", "312-344,1.5,,312,344,B,BRACKENFORD,,,,minutes: expected a whole number from 1 to 6039"},
+      {"312-344,1,$$$$",
+       "312-344,1,$$$$,312,344,B,BRACKENFORD,,,,\"period: expected $$$, $$ or $, or nothing for all three\""},
+      {"312-344", "312-344,,,,,,,,,,\"expected number,minutes[,period]\""},
+      {"312-344,1,$,x", "312-344,1,$,,,,,,,,\"expected number,minutes[,period]\""},
+      // Quoted fields, blanks and quotes inside, and the ways quoting goes wrong.
+      {"\"312-344-1234\",\"15\",\"$\"", "312-344-1234,15,$,312,344,B,BRACKENFORD,,,0.79,"},
+      {"\"312, 344\",1", "\"312, 344\",1,,,,,,,,,\"number: expected " + std::string(query::number_forms) + "\""},
+      {" 312-344 , 15 ,  $ ", "\" 312-344 \",\" 15 \",\"  $ \",312,344,B,BRACKENFORD,,,0.79,"},
+      {"\"312-344\" ,1", "312-344,1,,312,344,B,BRACKENFORD,0.25,0.13,0.09,"},
+      {"\"312-344,1", "\"\"\"312-344,1\",,,,,,,,,,a quoted field is not closed on its line"},
+      {"\"312\"-344,1", "\"\"\"312\"\"-344,1\",,,,,,,,,,a quoted field has more behind its closing quote"},
+      // What could drive a terminal is shown, not sent.
+      {"\x1b]52;c;eA==\x07,1", "\\x1B]52;c;eA==\\x07,1,,,,,,,,,\"number: expected " +
+                                    std::string(query::number_forms) + "\""},
+  };
+  std::string input, expected;
+  for (const Case& c : cases) {
+    input += c.line + "\n";
+    expected += c.row + "\n";
+  }
+  write_file("calls.csv", input);
+  const Outcome r = tvquery({"--rate", "calls.csv"});
+  EXPECT_EQ(r.code, query::exit_not_found);
+  EXPECT_EQ(r.err, "tvquery: 17 rows could not be rated\n");
+  // Row by row, for a readable failure.
+  std::istringstream got(r.out), want(expected);
+  std::string got_row, want_row;
+  while (std::getline(want, want_row)) {
+    ASSERT_TRUE(std::getline(got, got_row)) << "missing " << want_row;
+    EXPECT_EQ(got_row, want_row);
+  }
+  EXPECT_EQ(r.out, expected);
+}
+
+TEST_F(Tvquery, RateReadsHeaderRowsCrLfBlankLinesAndAByteOrderMark) {
+  struct Case {
+    std::string input;
+    std::string output;
+  };
+  const std::string row = "312-344,1,,312,344,B,BRACKENFORD,0.25,0.13,0.09,\n";
+  const Case cases[] = {
+      {"", ""},
+      {"\n\r\n  \n\t\r\n", ""},                                             // blank lines are no rows
+      {"312-344,1\r\n", row},                                               // CR LF
+      {"312-344,1", row},                                                   // no line end at the end
+      {"312-344,1\r", row},
+      {"number,minutes,period\r\n312-344,1\r\n", header + row},             // a header: the columns
+      {"\xEF\xBB\xBFNumber , Minutes\n312-344,1\n", header + row},          // behind a byte-order mark
+      {"312-344,1\n\nNUMBER,minutes\n\n312-344,1\n", row + header + row},   // wherever it stands
+      {"\xEF\xBB\xBF" "312-344,1\n", row},
+  };
+  for (const Case& c : cases) {
+    write_file("calls.csv", c.input);
+    const Outcome r = tvquery({"--rate", "calls.csv"});
+    EXPECT_EQ(r.out, c.output) << c.input;
+    EXPECT_EQ(r.code, query::exit_found) << c.input;
+  }
+}
+
+TEST_F(Tvquery, RateTotalSumsTheAmountsShownAndCountsTheRowsNotRated) {
+  // 1.65 + 1.65 + 0.25 at $$$: the sum of the amounts as shown, not of the unrounded costs.
+  write_file("calls.csv", "312-344,15,$$$\n312-344,15\n312-344,1,$$$\n312-344,1,$\n999,1\n");
+  Outcome r = tvquery({"--rate", "--total", "calls.csv"});
+  EXPECT_EQ(r.code, query::exit_not_found);
+  EXPECT_TRUE(r.out.ends_with("prefix 999 is in none of the databases\ntotal,32,,,,,,3.55,1.11,0.88,1 row not rated\n"))
+      << r.out;
+  write_file("calls.csv", "");
+  r = tvquery({"calls.csv", "--total", "--rate"});
+  EXPECT_EQ(r.out, "total,0,,,,,,0.00,0.00,0.00,\n");
+  EXPECT_EQ(r.code, query::exit_found);
+}
+
+TEST_F(Tvquery, RateOutputOfPartsJoinedIsTheOutputOfTheWhole) {
+  // Every kind of row, a header in the middle, CR LF and LF, a line too long, no end at the end.
+  const std::string input = "number,minutes,period\r\n312-344,15\r\n\n\"(312) 500-1234\",90,$\n500,1\n" +
+                            std::string(query::longest_rate_line + 10, '7') +
+                            "\n708-601,1\nnumber,minutes\n\"unclosed,1\r\n7086020000,2,$$\n312-344,1";
+  analyzer::Configuration config;
+  {
+    std::optional<common::DosTextIn> file = analyzer::open_configuration();
+    ASSERT_TRUE(file);
+    config = analyzer::read_configuration(std::move(*file));
+  }
+  const auto rate = [&](std::string_view text, std::size_t piece) {
+    query::RateFilter filter(config, false);
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); at += piece) filter.feed(text.substr(at, piece), out);
+    filter.finish(out);
+    return out;
+  };
+  const std::string whole = rate(input, input.size());
+  EXPECT_NE(whole.find("the line is longer than 4096 bytes"), std::string::npos);
+  for (const std::size_t piece : {1, 2, 3, 7, 4096, 4097})
+    EXPECT_EQ(rate(input, piece), whole) << "pieces of " << piece;
+  for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+    if (cut != 0 && input[cut - 1] != '\n') continue;
+    const std::string_view view(input);
+    EXPECT_EQ(rate(view.substr(0, cut), 5) + rate(view.substr(cut), 5), whole) << "cut at " << cut;
+  }
+}
+
+TEST_F(Tvquery, RateTableFindsWhatFindPrefixFinds) {
+  // Lines a search reads in ways of their own: short ones that take the next line's bytes, a long
+  // one, a CR inside, a repeated prefix, a bare LF, and data behind a Ctrl-Z.
+  write_file("A312.TVF", disk_record("FIRST", "344", 'B') + "SHORT\r\n" + disk_record("X", "345", 'C') +
+                             disk_record("SECOND", "344", 'D') + "LONGER THAN TWENTY-SEVEN CHARS 346B\r\n" +
+                             "CR\rINSIDE                347C\r\n" + "BARE LF                348*\n" +
+                             std::string(20, 'Z') + "\r\n" + disk_record("AFTER", "349", 'B') + "\x1A" +
+                             disk_record("HIDDEN", "350", 'B'));
+  analyzer::Configuration config;
+  {
+    std::optional<common::DosTextIn> file = analyzer::open_configuration();
+    ASSERT_TRUE(file);
+    config = analyzer::read_configuration(std::move(*file));
+  }
+  const query::PrefixTable table(config);
+  for (std::size_t area = 0; area < 3; ++area)
+    for (int n = 0; n < 1000; ++n) {
+      char prefix[4];
+      std::snprintf(prefix, sizeof prefix, "%03d", n);
+      common::PrefixRecord searched{};
+      const bool found = common::find_prefix(prefix, config.database_names[area], searched);
+      const common::PrefixRecord* r = table.find(area, prefix);
+      ASSERT_EQ(r != nullptr, found) << area << " " << prefix;
+      if (found) {
+        EXPECT_EQ(std::string(r->locale.data()), std::string(searched.locale.data())) << prefix;
+        EXPECT_EQ(r->band[0], searched.band[0]) << prefix;
+      }
+    }
+  EXPECT_EQ(std::string(table.find(0, "344")->locale.data()), "FIRST                  ");
+  EXPECT_EQ(table.find(0, "350"), nullptr);
+}
+
+TEST_F(Tvquery, RateRefusesWhatItCannotRead) {
+  Outcome r = tvquery({"--rate", "missing.csv"});
+  EXPECT_EQ(r.code, query::exit_usage);
+  EXPECT_EQ(r.err, "tvquery: cannot open missing.csv: No such file or directory\n");
+  fs::create_directory("dir.csv");
+  r = tvquery({"--rate", "dir.csv"});
+  EXPECT_EQ(r.code, query::exit_usage);
+  EXPECT_EQ(r.err, "tvquery: dir.csv is a directory\n");
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{"--rate", "a.csv", "b.csv"}, {"--rate", "--json"}, {"--total", "344"},
+        {"--rate", "--find", "x"}}) {
+    r = tvquery(args);
+    EXPECT_EQ(r.code, query::exit_usage) << args[0] << " " << args[1];
+    EXPECT_NE(r.err.find("Usage: tvquery"), std::string::npos);
+  }
+}
+
+// The program between two pipes: each row comes out while the input is still open.
+TEST_F(Tvquery, ProgramRatesRowsAsTheyComeThroughAPipe) {
+  int to_child[2], from_child[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(from_child), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(to_child[0], 0);
+    dup2(from_child[1], 1);
+    close(to_child[1]);
+    close(from_child[0]);
+    execl(TVQUERY_PATH, "tvquery", "--rate", "-", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(to_child[0]);
+  close(from_child[1]);
+  const auto read_row = [&] {
+    std::string row;
+    char c;
+    pollfd p{from_child[0], POLLIN, 0};
+    while (poll(&p, 1, 5000) == 1 && read(from_child[0], &c, 1) == 1) {
+      row += c;
+      if (c == '\n') break;
+    }
+    return row;
+  };
+  for (const char* call : {"312-344,1\n", "number,minutes\n", "312-344,15,$$\n"}) {
+    ASSERT_EQ(write(to_child[1], call, std::strlen(call)), static_cast<ssize_t>(std::strlen(call)));
+    const std::string row = read_row();
+    EXPECT_TRUE(row.ends_with("\n")) << "no row for " << call << " within 5 s";
+    EXPECT_TRUE(row.starts_with(std::string(call).substr(0, 6))) << row;
+  }
+  close(to_child[1]);
+  EXPECT_EQ(read_row(), "");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(from_child[0]);
 }
 
 }  // namespace
