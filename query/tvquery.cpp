@@ -6,6 +6,7 @@
 
 #include "analyzer/config.h"
 #include "common/shown_text.h"
+#include "query/find.h"
 #include "query/lookup.h"
 #include "query/phone_number.h"
 #include "query/rate_filter.h"
@@ -200,10 +201,7 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
 
 
   if (q->mode == QueryMode::rate) return run_rate(config, q->rate_file, q->total, out, err);
-  if (q->mode != QueryMode::lookup) {
-    err << "tvquery: --find is not built yet\n";
-    return exit_usage;
-  }
+  if (q->mode == QueryMode::find) return run_find(config, q->find_text, q->json, out, err);
   const bool known_area = !q->area_code || area_index(*q->area_code);
   const std::vector<AreaResult> results =
       known_area ? look_up(config, q->prefix, q->minutes, q->area_code) : std::vector<AreaResult>();

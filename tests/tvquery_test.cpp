@@ -557,3 +557,57 @@ TEST_F(Tvquery, ProgramRatesRowsAsTheyComeThroughAPipe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Tvquery, FindListsEveryLocalityHoldingTheTextInAnyCase) {
+  // An accented capital in the file (CP437 0x90 É, 0x8E Ä) and a lower-case one (0x82 é, 0x84 ä).
+  write_file("A815.TVF", disk_record("ALL THREE 815", "500", '*') + disk_record("\x90TANG \x84RLE", "700", 'C') +
+                             disk_record("ALL THREE AGAIN", "500", 'B'));
+  struct Case {
+    std::string text;
+    std::string found;  // the lines listed
+  };
+  const std::string melan = "A.C. 708   Prefix: 602   Band: *   City: \"QUOTED\" M\xC3\xA9LAN\n";
+  const std::string etang = "A.C. 815   Prefix: 700   Band: C   City: \xC3\x89TANG \xC3\xA4RLE\n";
+  const Case cases[] = {
+      {"m\xC3\xA9lan", melan},         // é finds é
+      {"M\xC3\x89LAN", melan},         // É finds é
+      {"\xC3\xA9tang \xC3\x84rle", etang},  // é finds É, Ä finds ä
+      {"\"quoted\"", melan},
+      {"THREE ",  // the padding is not part of a locality: 312's ALL THREE does not end in a blank
+       "A.C. 708   Prefix: 500   Band: C   City: ALL THREE 708\n"
+       "A.C. 815   Prefix: 500   Band: *   City: ALL THREE 815\n"
+       "A.C. 815   Prefix: 500   Band: B   City: ALL THREE AGAIN\n"},  // a record no lookup reaches
+      {"a\\b", "A.C. 312   Prefix: 603   Band: B   City: A\\B TOWN\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = tvquery({"--find", c.text});
+    EXPECT_EQ(r.out, c.found) << c.text;
+    EXPECT_EQ(r.code, query::exit_found) << c.text;
+  }
+  Outcome r = tvquery({"--json", "--find=\xC3\x89TANG"});
+  EXPECT_EQ(r.code, query::exit_found);
+  EXPECT_EQ(r.out,
+            "{\n  \"find\": \"\xC3\x89TANG\",\n  \"results\": [\n    {\"area_code\": \"815\", \"prefix\": \"700\", "
+            "\"band\": \"C\", \"locality\": \"\xC3\x89TANG \xC3\xA4RLE\"}\n  ]\n}\n");
+
+  r = tvquery({"--find", "e\xCC\x81tang"});  // e and a combining accent: not the letter é
+  EXPECT_EQ(r.code, query::exit_not_found);
+  EXPECT_EQ(r.err, "Locality not found!\n");
+  r = tvquery({"--find", "NOWHERE", "--json"});
+  EXPECT_EQ(r.code, query::exit_not_found);
+  EXPECT_EQ(r.out, "{\n  \"find\": \"NOWHERE\",\n  \"results\": []\n}\n");
+
+  for (const std::vector<std::string_view>& args : {std::vector<std::string_view>{"--find"},
+                                                    {"--find", "M\x82LAN"},  // CP437, not UTF-8
+                                                    {"--find", "x", "344"},
+                                                    {"--find", "x", "--find", "y"}}) {
+    r = tvquery(args);
+    EXPECT_EQ(r.code, query::exit_usage) << args.back();
+    EXPECT_NE(r.err.find("Usage: tvquery"), std::string::npos);
+  }
+  EXPECT_TRUE(tvquery({"--find", "M\x82LAN"}).err.starts_with("tvquery: TEXT must be UTF-8, not 'M\\x82LAN'"));
+}
+
+}  // namespace
