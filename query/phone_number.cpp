@@ -85,7 +85,7 @@ std::optional<PhoneNumber> parse_phone_number(std::string_view text, std::string
   // The country code: its own group "1", or the first digit of 11 written together.
   std::span<Group> g(groups.list.data(), groups.count);
   bool country = false;
-  if (g.size() > 1 && g[0].digits == "1" && !g[0].in_parentheses) {
+  if (g.size() > 1 && g[0].digits.size() == 1 && g[0].digits[0] == '1' && !g[0].in_parentheses) {
     g = g.subspan(1);
     country = true;
   } else if (g.size() == 1 && g[0].digits.size() == 11 && g[0].digits[0] == '1') {
@@ -116,7 +116,7 @@ std::optional<PhoneNumber> parse_phone_number(std::string_view text, std::string
   } else {
     return malformed();
   }
-  if (number.prefix < "200") {
+  if (number.prefix[0] < '2') {
     error = "the prefix " + number.prefix + " is below 200";
     return std::nullopt;
   }

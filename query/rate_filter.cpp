@@ -124,6 +124,26 @@ void split_fields(std::string_view line, Fields& f) {
   }
 }
 
+// The position of an area code in the configuration's order, as lookup's area_index gives it,
+// without a search: this runs for every row.
+std::optional<std::size_t> area_of(int area_code) {
+  switch (area_code) {
+    case 312: return 0;
+    case 708: return 1;
+    case 815: return 2;
+    default: return std::nullopt;
+  }
+}
+
+// True when the fields of `line` go out as they stand: no quotes, nothing to escape or quote.
+bool echoes_as_read(std::string_view line) {
+  for (const char c : line) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F || c == '"') return false;
+  }
+  return true;
+}
+
 bool is_header(std::string_view first_field) {
   const std::string_view t = trimmed(first_field);
   constexpr std::string_view name = "number";
@@ -254,7 +274,7 @@ struct RateFilter::State {
 
   void line(std::string_view text, std::string& out);
   void error_row(std::string& out, std::string_view middle, std::string_view message);
-  void echo(std::string& out);
+  void echo(std::string& out, std::string_view line);
 
   analyzer::RateTable rates;
   PrefixTable table;
@@ -275,7 +295,20 @@ struct RateFilter::State {
   std::array<bool, analyzer::period_count> has_other{};
 };
 
-void RateFilter::State::echo(std::string& out) {
+void RateFilter::State::echo(std::string& out, std::string_view line) {
+  // Most lines: three plain fields, or two, with no blank at either end of one.
+  if (fields.count >= 2 && fields.count <= field_count && echoes_as_read(line)) {
+    bool bare = true;
+    for (std::size_t k = 0; k < fields.count; ++k) {
+      const std::string_view f = fields.text[k];
+      bare = bare && (f.empty() || (!is_blank(f.front()) && !is_blank(f.back())));
+    }
+    if (bare) {
+      out += line;
+      if (fields.count == 2) out += ',';
+      return;
+    }
+  }
   for (std::size_t k = 0; k < field_count; ++k) {
     if (k > 0) out += ',';
     if (k < fields.count) append_field(out, fields.text[k]);
@@ -311,7 +344,7 @@ void RateFilter::State::line(std::string_view text, std::string& out) {
     out += rate_header;
     return;
   }
-  echo(out);
+  echo(out, text);
   if (fields.count < 2 || fields.count > field_count) {
     error_row(out, ",,,", "expected number,minutes[,period]");
     return;
@@ -323,15 +356,15 @@ void RateFilter::State::line(std::string_view text, std::string& out) {
   }
   const Found* f = nullptr;
   if (number->area_code) {
-    const std::optional<std::size_t> area = area_index(*number->area_code);
-    const std::string known = std::to_string(*number->area_code) + "," + number->prefix + ",,";
+    const std::optional<std::size_t> area = area_of(*number->area_code);
+    const auto known = [&] { return std::to_string(*number->area_code) + "," + number->prefix + ",,"; };
     if (!area) {
-      error_row(out, known, "area code " + std::to_string(*number->area_code) + " is not one of 708, 312 and 815");
+      error_row(out, known(), "area code " + std::to_string(*number->area_code) + " is not one of 708, 312 and 815");
       return;
     }
     const common::PrefixRecord* r = table.find(*area, number->prefix);
     if (!r) {
-      error_row(out, known, "prefix " + number->prefix + " is not in the database of " +
+      error_row(out, known(), "prefix " + number->prefix + " is not in the database of " +
                                 std::to_string(*number->area_code));
       return;
     }
@@ -362,8 +395,8 @@ void RateFilter::State::line(std::string_view text, std::string& out) {
   int asked = -1;  // all three
   if (fields.count == field_count && !trimmed(fields.text[2]).empty()) {
     const std::string_view p = trimmed(fields.text[2]);
-    for (std::size_t k = 0; k < period_names.size(); ++k)
-      if (p == period_names[k]) asked = static_cast<int>(k);
+    if (p.find_first_not_of('$') == std::string_view::npos && p.size() <= period_names.size())
+      asked = static_cast<int>(period_names.size() - p.size());
     if (asked < 0) {
       error_row(out, f->columns, "period: expected $$$, $$ or $, or nothing for all three");
       return;
