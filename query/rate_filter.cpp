@@ -284,7 +284,6 @@ struct RateFilter::State {
 
   std::string carry;      // a line not yet ended
   bool skipping = false;  // in a line too long, up to its end
-  bool first_line = true;
   Fields fields;
   std::string number_error;
 
@@ -325,10 +324,9 @@ void RateFilter::State::error_row(std::string& out, std::string_view middle, std
 }
 
 void RateFilter::State::line(std::string_view text, std::string& out) {
-  if (first_line) {
-    first_line = false;
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark some editors write
-  }
+  // A byte-order mark, which some editors write, is skipped at the start of any line (not only
+  // the first): a line is rated the same wherever the input was cut.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   if (trimmed(text).empty()) return;  // a blank line is no row
 
@@ -438,7 +436,6 @@ RateFilter::~RateFilter() = default;
 void RateFilter::feed(std::string_view bytes, std::string& out) {
   State& s = *state_;
   const auto too_long = [&] {
-    s.first_line = false;
     out += ",,,,,,,,,,";
     append_field(out, "the line is longer than " + std::to_string(longest_rate_line) + " bytes");
     out += '\n';

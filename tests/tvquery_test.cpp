@@ -415,6 +415,7 @@ TEST_F(Tvquery, RateReadsHeaderRowsCrLfBlankLinesAndAByteOrderMark) {
       {"\xEF\xBB\xBFNumber , Minutes\n312-344,1\n", header + row},          // behind a byte-order mark
       {"312-344,1\n\nNUMBER,minutes\n\n312-344,1\n", row + header + row},   // wherever it stands
       {"\xEF\xBB\xBF" "312-344,1\n", row},
+      {"312-344,1\n\xEF\xBB\xBF" "312-344,1\n", row + row},  // at any line: cut there, it is the first
   };
   for (const Case& c : cases) {
     write_file("calls.csv", c.input);
@@ -441,7 +442,7 @@ TEST_F(Tvquery, RateOutputOfPartsJoinedIsTheOutputOfTheWhole) {
   // Every kind of row, a header in the middle, CR LF and LF, a line too long, no end at the end.
   const std::string input = "number,minutes,period\r\n312-344,15\r\n\n\"(312) 500-1234\",90,$\n500,1\n" +
                             std::string(query::longest_rate_line + 10, '7') +
-                            "\n708-601,1\nnumber,minutes\n\"unclosed,1\r\n7086020000,2,$$\n312-344,1";
+                            "\n708-601,1\nnumber,minutes\n\"unclosed,1\r\n\xEF\xBB\xBF" "7086020000,2,$$\n312-344,1";
   analyzer::Configuration config;
   {
     std::optional<common::DosTextIn> file = analyzer::open_configuration();
