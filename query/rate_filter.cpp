@@ -188,7 +188,7 @@ Amount make_amount(float dollars) {
   const bool negative = t.starts_with('-');
   const std::string_view digits = t.substr(negative ? 1 : 0);
   const std::size_t point = digits.find('.');
-  // Up to 15 digits: far inside an int64 summed over any number of rows a file can hold.
+  // Up to 15 digits; a sum that would leave an int64 goes on in floating point.
   if (point != std::string_view::npos && point >= 1 && point + 3 == digits.size() && digits.size() <= 16) {
     std::int64_t cents = 0;
     bool ok = true;
@@ -417,8 +417,14 @@ void RateFilter::State::line(std::string_view text, std::string& out) {
       out.append(a.text.data(), a.length);
     else
       out += amount_text(a.value);
-    if (a.in_cents) {
-      cents_sum[p] += a.cents;
+    std::int64_t sum = 0;
+    if (a.in_cents && !__builtin_add_overflow(cents_sum[p], a.cents, &sum)) {
+      cents_sum[p] = sum;
+    } else if (a.in_cents) {
+      // A sum beyond an int64 of cents goes on in floating point, as absurd amounts do.
+      other_sum[p] += static_cast<double>(cents_sum[p]) / 100.0 + static_cast<double>(a.value);
+      cents_sum[p] = 0;
+      has_other[p] = true;
     } else {
       other_sum[p] += static_cast<double>(a.value);
       has_other[p] = true;

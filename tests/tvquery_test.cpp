@@ -436,6 +436,18 @@ TEST_F(Tvquery, RateTotalSumsTheAmountsShownAndCountsTheRowsNotRated) {
   r = tvquery({"calls.csv", "--total", "--rate"});
   EXPECT_EQ(r.out, "total,0,,,,,,0.00,0.00,0.00,\n");
   EXPECT_EQ(r.code, query::exit_found);
+
+  // A rate beyond a float: the amounts that use it are no numbers, and so are their sums.
+  std::array<BandRates, 4> absurd = rates;
+  absurd[1].additional[0] = "1e39";  // band B, each additional minute at $$$
+  write_file("TARIVON.CFG", configuration({"A312.TVF", "A708.TVF", "A815.TVF"}, absurd));
+  write_file("calls.csv", "312-344,1\n312-344,15\n");
+  r = tvquery({"--rate", "--total", "calls.csv"});
+  EXPECT_EQ(r.code, query::exit_found);
+  EXPECT_EQ(r.out,
+            "312-344,1,,312,344,B,BRACKENFORD,0.25,0.13,0.09,\n"
+            "312-344,15,,312,344,B,BRACKENFORD,inf,1.11,0.79,\n"
+            "total,16,,,,,,inf,1.24,0.88,\n");
 }
 
 TEST_F(Tvquery, RateOutputOfPartsJoinedIsTheOutputOfTheWhole) {
