@@ -241,9 +241,8 @@ Found describe(const common::PrefixRecord& record, int area_code) {
 
 }  // namespace
 
-struct RateFilter::State {
-  State(const analyzer::Configuration& config, bool with_total)
-      : rates(config.rates), table(config), total(with_total) {
+struct RateBook {
+  explicit RateBook(const analyzer::Configuration& config) : rates(config.rates), table(config) {
     // Each record belongs to the area whose table holds it.
     found.resize(table.records().size());
     for (const std::size_t area : search_order)
@@ -264,22 +263,34 @@ struct RateFilter::State {
   const Costs& costs_of(int band, int minutes) {
     Costs& c = costs[static_cast<std::size_t>(band) * (longest_call + 1) + static_cast<std::size_t>(minutes)];
     if (!c.priced) {
-      const std::optional<analyzer::call_cost> cost =
-          analyzer::price_call(rates, "*BCD"[band], minutes);
+      const std::optional<analyzer::call_cost> cost = analyzer::price_call(rates, "*BCD"[band], minutes);
       for (std::size_t p = 0; p < c.amount.size(); ++p) c.amount[p] = make_amount((*cost)[p]);
       c.priced = true;
     }
     return c;
   }
 
-  void line(std::string_view text, std::string& out);
-  void error_row(std::string& out, std::string_view middle, std::string_view message);
-  void echo(std::string& out, std::string_view line);
-
   analyzer::RateTable rates;
   PrefixTable table;
   std::vector<Found> found;  // by record
   std::vector<Costs> costs;  // by band and minutes
+};
+
+std::shared_ptr<RateBook> make_rate_book(const analyzer::Configuration& config) {
+  return std::make_shared<RateBook>(config);
+}
+
+struct RateFilter::State {
+  State(std::shared_ptr<RateBook> rate_book, bool with_total)
+      : book(std::move(rate_book)), table(book->table), found(book->found), total(with_total) {}
+
+  void line(std::string_view text, std::string& out);
+  void error_row(std::string& out, std::string_view middle, std::string_view message);
+  void echo(std::string& out, std::string_view line);
+
+  std::shared_ptr<RateBook> book;
+  const PrefixTable& table;
+  const std::vector<Found>& found;
   bool total;
 
   std::string carry;      // a line not yet ended
@@ -406,7 +417,7 @@ void RateFilter::State::line(std::string_view text, std::string& out) {
     return;
   }
 
-  const Costs& c = costs_of(*f->band, *minutes);
+  const RateBook::Costs& c = book->costs_of(*f->band, *minutes);
   out += ',';
   out += f->columns;
   for (std::size_t p = 0; p < c.amount.size(); ++p) {
@@ -435,7 +446,10 @@ void RateFilter::State::line(std::string_view text, std::string& out) {
 }
 
 RateFilter::RateFilter(const analyzer::Configuration& config, bool total)
-    : state_(std::make_unique<State>(config, total)) {}
+    : RateFilter(make_rate_book(config), total) {}
+
+RateFilter::RateFilter(std::shared_ptr<RateBook> book, bool total)
+    : state_(std::make_unique<State>(std::move(book), total)) {}
 
 RateFilter::~RateFilter() = default;
 

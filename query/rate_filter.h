@@ -19,6 +19,10 @@ constexpr std::string_view rate_header = "number,minutes,period,area_code,prefix
 // A line longer than this is an error row of its own, its bytes not kept: no row needs as many.
 constexpr std::size_t longest_rate_line = 4096;
 
+// The databases' table and the amounts priced so far, for any number of filters in turn.
+struct RateBook;
+std::shared_ptr<RateBook> make_rate_book(const analyzer::Configuration& config);
+
 // Every input line is one row (a quoted field cannot hold a line end), and what is written for a
 // row depends on that row alone, so the output of input cut at any line end and rated in parts,
 // joined, is the output of the whole (without the total row). Rows go out in the order read,
@@ -26,6 +30,7 @@ constexpr std::size_t longest_rate_line = 4096;
 class RateFilter {
  public:
   RateFilter(const analyzer::Configuration& config, bool total);
+  RateFilter(std::shared_ptr<RateBook> book, bool total);
   ~RateFilter();
   RateFilter(const RateFilter&) = delete;
   RateFilter& operator=(const RateFilter&) = delete;
