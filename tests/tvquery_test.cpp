@@ -528,6 +528,27 @@ TEST_F(Tvquery, RateRefusesWhatItCannotRead) {
   }
 }
 
+// As GNU parallel --pipe runs it: the halves of a file through standard input (a file, a pipe), the
+// outputs joined.
+TEST_F(Tvquery, ProgramRatesTheHalvesOfAFileToTheBytesOfTheWhole) {
+  std::string calls = "number,minutes,period\r\n";
+  const char* numbers[] = {"312-344-1234", "(708) 602-0000", "+1 815 500 1234", "500", "212-344", "312-34"};
+  const char* periods[] = {"", ",$$$", ",$$", ",$"};
+  for (int i = 0; i < 30000; ++i)
+    calls += std::string(numbers[i % 6]) + "," + std::to_string(i % 7000) + periods[i % 4] +
+             (i % 10 == 0 ? "\r\n\n" : "\n");
+  write_file("calls.csv", calls);
+  const Outcome whole = run_program("--rate calls.csv");
+  // The first run stands for nothing: run_program puts the program in front.
+  const std::string path = TVQUERY_PATH;
+  const Outcome halves = run_program("--version >/dev/null; split -n l/2 calls.csv part.; " + path +
+                                     " --rate - <part.aa; cat part.ab | " + path + " --rate");
+  ASSERT_GT(whole.out.size(), calls.size());
+  EXPECT_EQ(whole.code, query::exit_not_found);
+  EXPECT_NE(read_file("part.ab"), "");
+  EXPECT_EQ(halves.out, whole.out);
+}
+
 // The program between two pipes: each row comes out while the input is still open.
 TEST_F(Tvquery, ProgramRatesRowsAsTheyComeThroughAPipe) {
   int to_child[2], from_child[2];
