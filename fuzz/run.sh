@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:?usage: fuzz/run.sh SECONDS [JOBS]}
 JOBS=${2:-1}
 BUILD=${BUILD:-build-fuzz}
-TARGETS=${TARGETS:-"read_record config line_input fields key_decoder tarivon tvdb tvdb_check tvquery"}
+TARGETS=${TARGETS:-"read_record config line_input fields key_decoder tarivon tvdb tvdb_check tvquery phone_number rate_filter"}
 status=0
 artifacts() { ls "$1" | grep -E '^(crash|leak|timeout|oom|slow-unit)-' || true; }
 for t in $TARGETS; do

@@ -9,9 +9,10 @@
 namespace query {
 
 std::vector<AreaResult> look_up(const tariff::Configuration& config, std::string_view prefix,
-                                std::optional<int> extra_minutes) {
+                                std::optional<int> extra_minutes, std::optional<int> area_code) {
   std::vector<AreaResult> results;
   for (const std::size_t i : tariff::search_order) {
+    if (area_code && tariff::area_codes[i] != *area_code) continue;
     common::PrefixRecord record{};
     if (!common::find_prefix(prefix, config.database_names[i], record, config.directory)) continue;
     AreaResult r;

@@ -18,6 +18,14 @@ std::string padded_left(std::string text, int width) {
   return text;
 }
 
+// JSON has no infinity: an amount too large for a float (absurd rates) is null as well.
+std::string json_amount(const std::optional<tariff::call_cost>& cost, int period) {
+  if (!cost || !std::isfinite((*cost)[static_cast<std::size_t>(period)])) return "null";
+  return amount_text((*cost)[static_cast<std::size_t>(period)]);
+}
+
+}  // namespace
+
 void append_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
   for (const char c : text) {
@@ -34,14 +42,6 @@ void append_json_string(std::string& out, std::string_view text) {
   }
   out.push_back('"');
 }
-
-// JSON has no infinity: an amount too large for a float (absurd rates) is null as well.
-std::string json_amount(const std::optional<tariff::call_cost>& cost, int period) {
-  if (!cost || !std::isfinite((*cost)[static_cast<std::size_t>(period)])) return "null";
-  return amount_text((*cost)[static_cast<std::size_t>(period)]);
-}
-
-}  // namespace
 
 std::string amount_text(float dollars) {
   char text[64];

@@ -14,6 +14,9 @@ namespace query {
 // An amount as tarivon shows it: the float value with two decimals ("%.2f"), no '$'.
 std::string amount_text(float dollars);
 
+// `text` as a JSON string, quoted, with '"', '\\' and control characters escaped.
+void append_json_string(std::string& out, std::string_view text);
+
 // One block per area code: a heading line, then the cost rows or "no rates"; blocks apart by a
 // blank line.
 void write_table(std::ostream& out, std::string_view prefix, const std::vector<AreaResult>& results);

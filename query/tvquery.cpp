@@ -5,8 +5,13 @@
 #include <vector>
 
 #include "common/shown_text.h"
+#include "common/utf8.h"
+#include "query/find.h"
 #include "query/lookup.h"
+#include "query/phone_number.h"
+#include "query/rate_filter.h"
 #include "query/report.h"
+#include "tariff/area_codes.h"
 #include "tariff/config.h"
 #include "tariff/prefix.h"
 
@@ -14,28 +19,45 @@ namespace query {
 
 namespace {
 
-constexpr std::string_view usage_text = "Usage: tvquery [--json] PREFIX [MINUTES]\n";
+constexpr std::string_view usage_text =
+    "Usage: tvquery [--json] NUMBER [MINUTES]\n"
+    "       tvquery [--json] --find TEXT\n"
+    "       tvquery --rate [--total] [FILE|-]\n";
 
 constexpr std::string_view help_text =
-    "Looks PREFIX up in the prefix databases of 708, 312 and 815 named in TARIVON.CFG and shows,\n"
-    "for every area code that holds it, its band, its locality and the cost of a 1-, 15-, 30-,\n"
-    "45- and 60-minute call, and of a MINUTES-minute call when given, in the rate periods $$$, $$\n"
-    "and $.\n"
+    "Looks NUMBER up in the prefix databases of 708, 312 and 815 named in TARIVON.CFG and shows,\n"
+    "for every area code that holds its prefix, its band, its locality and the cost of a 1-, 15-,\n"
+    "30-, 45- and 60-minute call, and of a MINUTES-minute call when given, in the rate periods\n"
+    "$$$, $$ and $.\n"
     "\n"
-    "  PREFIX     three digits, 200 or more\n"
+    "  NUMBER     a prefix (three digits, 200 or more: every area code is searched) or a\n"
+    "             telephone number, whose area code picks the one database searched:\n"
+    "             312-344, 312-344-1234, (312) 344-1234, 312.344.1234, 3123441234,\n"
+    "             1-312-344-1234, +1 312 344 1234\n"
     "  MINUTES    a whole number from 1 to 6039\n"
     "  --json     JSON instead of a table\n"
+    "  --find TEXT  every record whose locality holds TEXT, in any case\n"
+    "  --rate [FILE|-]  prices each CSV row number,minutes[,period] of FILE or standard\n"
+    "             input and writes it back as CSV with its area code, prefix, band,\n"
+    "             locality and costs (see man tvquery)\n"
+    "  --total    with --rate: a last row with the sums\n"
     "  --help     this help\n"
     "  --version  the version\n"
     "\n"
-    "Exit codes: 0 found, 1 not found, 2 a usage error, 3 no TARIVON.CFG or the output could\n"
-    "not be written.\n"
+    "Exit codes: 0 found, 1 not found (or a row that could not be rated), 2 a usage error,\n"
+    "3 no TARIVON.CFG or the output could not be written.\n"
     "\n"
     "TARIVON.CFG is the first found of these, in this order (the name in any case):\n";
 
 constexpr std::string_view databases_text =
     "A database the configuration names is looked for as given, then in each directory of PATH,\n"
     "then beside TARIVON.CFG.\n";
+
+bool is_utf8(std::string_view s) {
+  for (std::size_t pos = 0; pos < s.size();)
+    if (!common::next_code_point(s, pos)) return false;
+  return true;
+}
 
 bool all_digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -52,12 +74,33 @@ std::optional<QueryArgs> parse_query_args(std::span<const std::string_view> args
   QueryArgs q;
   std::vector<std::string_view> operands;
   bool options_done = false;
-  for (const std::string_view arg : args) {
+  bool find = false, rate = false;
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const std::string_view arg = args[k];
     if (!options_done && is_option(arg)) {
       if (arg == "--") {
         options_done = true;
       } else if (arg == "--json") {
         q.json = true;
+      } else if (arg == "--find" || arg.starts_with("--find=")) {
+        if (find) {
+          error = "--find is given twice";
+          return std::nullopt;
+        }
+        find = true;
+        if (arg == "--find") {
+          if (k + 1 == args.size()) {
+            error = "--find needs a TEXT";
+            return std::nullopt;
+          }
+          q.find_text = args[++k];
+        } else {
+          q.find_text = arg.substr(7);
+        }
+      } else if (arg == "--rate") {
+        rate = true;
+      } else if (arg == "--total") {
+        q.total = true;
       } else if (arg == "--help" || arg == "-h") {
         q.help = true;
         return q;
@@ -72,25 +115,55 @@ std::optional<QueryArgs> parse_query_args(std::span<const std::string_view> args
       operands.push_back(arg);
     }
   }
+  if (find && rate) {
+    error = "--find and --rate do not go together";
+    return std::nullopt;
+  }
+  if (q.total && !rate) {
+    error = "--total goes only with --rate";
+    return std::nullopt;
+  }
+  if (find) {
+    q.mode = QueryMode::find;
+    if (!operands.empty()) {
+      error = "--find takes no other argument";
+      return std::nullopt;
+    }
+    if (!is_utf8(q.find_text)) {
+      error = "TEXT must be UTF-8, not '" + common::shown_text(q.find_text) + "'";
+      return std::nullopt;
+    }
+    return q;
+  }
+  if (rate) {
+    q.mode = QueryMode::rate;
+    if (q.json) {
+      error = "--json does not go with --rate, which writes CSV";
+      return std::nullopt;
+    }
+    if (operands.size() > 1) {
+      error = "--rate takes one FILE at most";
+      return std::nullopt;
+    }
+    q.rate_file = operands.empty() ? "-" : operands[0];
+    return q;
+  }
   if (operands.empty()) {
-    error = "no PREFIX given";
+    error = "no NUMBER given";
     return std::nullopt;
   }
   if (operands.size() > 2) {
     error = "too many arguments";
     return std::nullopt;
   }
-  const std::string_view prefix = operands[0];
-  const std::optional<int> prefix_number = tariff::prefix_value(prefix);
-  if (!prefix_number) {
-    error = "PREFIX must be three digits, not '" + common::shown_text(prefix) + "'";
+  std::string number_error;
+  const std::optional<PhoneNumber> number = parse_phone_number(operands[0], number_error);
+  if (!number) {
+    error = "NUMBER '" + common::shown_text(operands[0]) + "': " + number_error;
     return std::nullopt;
   }
-  if (!tariff::prefix_in_range(*prefix_number)) {
-    error = "PREFIX " + std::string(prefix) + " is below 200";
-    return std::nullopt;
-  }
-  q.prefix = prefix;
+  q.prefix = number->prefix;
+  q.area_code = number->area_code;
   if (operands.size() == 2) {
     const std::string_view m = operands[1];
     int value = 0;
@@ -140,14 +213,18 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
     err << "tvquery: TARIVON.CFG:" << line
         << ": the rate is beyond the range of a float; the amounts that use it are no numbers\n";
 
-  const std::vector<AreaResult> results = look_up(config, q->prefix, q->minutes);
-  if (q->json) {
-    write_json(out, q->prefix, results);
-  } else if (!results.empty()) {
-    write_table(out, q->prefix, results);
-  } else {
+  if (q->mode == QueryMode::rate) return run_rate(config, q->rate_file, q->total, out, err);
+  if (q->mode == QueryMode::find) return run_find(config, q->find_text, q->json, out, err);
+  const bool known_area = !q->area_code || tariff::area_index(*q->area_code);
+  const std::vector<AreaResult> results =
+      known_area ? look_up(config, q->prefix, q->minutes, q->area_code) : std::vector<AreaResult>();
+  if (q->json) write_json(out, q->prefix, results);
+  if (!known_area)
+    err << "tvquery: area code " << *q->area_code << " is not one of 708, 312 and 815\n";
+  else if (results.empty())
     err << "Prefix not found!\n";
-  }
+  else if (!q->json)
+    write_table(out, q->prefix, results);
   out.flush();
   if (!out) {
     err << "tvquery: the results could not be written\n";

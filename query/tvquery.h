@@ -16,9 +16,16 @@ constexpr int exit_no_configuration = 3;  // no TARIVON.CFG, or the output could
 
 constexpr int longest_call = 99 * 60 + 99;  // the longest call tarivon's Compute window takes
 
+enum class QueryMode { lookup, find, rate };
+
 struct QueryArgs {
+  QueryMode mode = QueryMode::lookup;
   std::string prefix;
+  std::optional<int> area_code;  // when a telephone number named one
   std::optional<int> minutes;
+  std::string find_text;  // --find: UTF-8
+  std::string rate_file;  // --rate: the CSV file, "-" for standard input
+  bool total = false;     // --rate --total
   bool json = false;
   bool help = false;
   bool version = false;

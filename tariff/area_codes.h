@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 namespace tariff {
 
@@ -21,6 +22,13 @@ constexpr std::size_t search_position(std::size_t file_index) {
   for (std::size_t k = 0; k < area_count; ++k)
     if (search_order[k] == file_index) return k;
   return area_count;
+}
+
+// The position in area_codes of an area code; nothing for one the system does not serve.
+constexpr std::optional<std::size_t> area_index(int area_code) {
+  for (std::size_t i = 0; i < area_count; ++i)
+    if (area_codes[i] == area_code) return i;
+  return std::nullopt;
 }
 
 // Every area code is searched exactly once.

@@ -2,11 +2,14 @@
 #include "query/tvquery.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -15,6 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/prefix_db.h"
+#include "query/phone_number.h"
+#include "query/prefix_table.h"
+#include "query/rate_filter.h"
+#include "tariff/config.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -192,11 +200,115 @@ TEST_F(Tvquery, RefusesBadArgumentsWithCode2) {
   EXPECT_NE(tvquery({"344", "6039"}).out.find(" 6039   $604.05"), std::string::npos);
   EXPECT_EQ(tvquery({"--", "344", "1"}).code, query::exit_found);
   // An argument is echoed with its control bytes escaped, never as a terminal command.
-  EXPECT_TRUE(tvquery({"\x1b]0;x\x07"})
-                  .err.starts_with("tvquery: PREFIX must be three digits, not '\\x1B]0;x\\x07'"));
+  EXPECT_TRUE(
+      tvquery({"\x1b]0;x\x07"}).err.starts_with("tvquery: NUMBER '\\x1B]0;x\\x07': expected a prefix"));
   EXPECT_TRUE(tvquery({"344", "1\x9b"})
                   .err.starts_with("tvquery: MINUTES must be a whole number from 1 to 6039, not '1\\x9B'"));
   EXPECT_TRUE(tvquery({"--\x1b"}).err.starts_with("tvquery: unknown option '--\\x1B'"));
+}
+
+TEST(PhoneNumber, ReadsEveryWrittenFormAndRefusesTheRest) {
+  struct Case {
+    const char* text;
+    int area_code;  // 0: none, a bare prefix
+    const char* prefix;
+  };
+  const Case good[] = {
+      {"344", 0, "344"},
+      {" 344\t", 0, "344"},
+      {"312-344-1234", 312, "344"},
+      {"(312) 344-1234", 312, "344"},
+      {"(312)344-1234", 312, "344"},
+      {"312.344.1234", 312, "344"},
+      {"3123441234", 312, "344"},
+      {"13123441234", 312, "344"},
+      {"1-312-344-1234", 312, "344"},
+      {"+1 312 344 1234", 312, "344"},
+      {"+1 (815) 344-1234", 815, "344"},
+      {"+13123441234", 312, "344"},
+      {"312 - 344 - 1234", 312, "344"},
+      {"312 3441234", 312, "344"},
+      {"312-344", 312, "344"},
+      {"312344", 312, "344"},
+      {"1 708 200", 708, "200"},
+      {"212-555-0100", 212, "555"},  // read; the caller refuses the area code
+  };
+  for (const Case& c : good) {
+    std::string error;
+    const std::optional<query::PhoneNumber> n = query::parse_phone_number(c.text, error);
+    ASSERT_TRUE(n) << c.text << ": " << error;
+    EXPECT_EQ(n->area_code.value_or(0), c.area_code) << c.text;
+    EXPECT_EQ(n->prefix, c.prefix) << c.text;
+  }
+  const char* bad[] = {"",
+                       "34",
+                       "3444",
+                       "3a4",
+                       "(344)",
+                       "1-344",
+                       "+344",
+                       "+1",
+                       "+2 312 344 1234",
+                       "312-34-41234",
+                       "3123-44-1234",
+                       "312--344",
+                       "312-344-",
+                       "-312-344",
+                       "(312 344",
+                       "312) 344",
+                       "312-(344)",
+                       "1312344",
+                       "312-344-12345",
+                       "312-344-1234-5",
+                       "312/344",
+                       "3441234",
+                       "344-1234",
+                       "312,344"};
+  for (const char* text : bad) {
+    std::string error;
+    EXPECT_FALSE(query::parse_phone_number(text, error)) << text;
+    EXPECT_EQ(error, "expected " + std::string(query::number_forms)) << text;
+  }
+  std::string error;
+  EXPECT_FALSE(query::parse_phone_number("312-199-1234", error));
+  EXPECT_EQ(error, "the prefix 199 is below 200");
+}
+
+TEST_F(Tvquery, ANumberSearchesTheDatabaseOfItsAreaCodeAlone) {
+  Outcome r = tvquery({"(815) 500-1234", "90"});
+  EXPECT_EQ(r.code, query::exit_found);
+  EXPECT_TRUE(r.out.starts_with("A.C. 815   Prefix: 500   Band: *   City: ALL THREE 815\n")) << r.out;
+  EXPECT_EQ(r.out.find("A.C. 708"), std::string::npos);
+  EXPECT_EQ(r.out.find("A.C. 312"), std::string::npos);
+
+  r = tvquery({"--json", "+1 708 500 0000"});
+  EXPECT_EQ(r.code, query::exit_found);
+  EXPECT_TRUE(
+      r.out.starts_with("{\n  \"prefix\": \"500\",\n  \"results\": [\n    {\n      \"area_code\": \"708\","));
+  EXPECT_EQ(r.out.find("\"312\""), std::string::npos);
+
+  // 344 is in the 312 database only.
+  r = tvquery({"708-344"});
+  EXPECT_EQ(r.code, query::exit_not_found);
+  EXPECT_EQ(r.err, "Prefix not found!\n");
+
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{"212-344-1234"}, {"--json", "2123441234"}}) {
+    r = tvquery(args);
+    EXPECT_EQ(r.code, query::exit_not_found);
+    EXPECT_EQ(r.err, "tvquery: area code 212 is not one of 708, 312 and 815\n");
+  }
+  EXPECT_EQ(r.out, "{\n  \"prefix\": \"344\",\n  \"results\": []\n}\n");
+
+  r = tvquery({"312-34-1234"});
+  EXPECT_EQ(r.code, query::exit_usage);
+  EXPECT_TRUE(
+      r.err.starts_with("tvquery: NUMBER '312-34-1234': expected a prefix (344), an area code and "
+                        "prefix (312-344) or a telephone number (312-344-1234, (312) 344-1234,"))
+      << r.err;
+  r = tvquery({"312-199-1234"});
+  EXPECT_EQ(r.code, query::exit_usage);
+  EXPECT_TRUE(r.err.starts_with("tvquery: NUMBER '312-199-1234': the prefix 199 is below 200\n")) << r.err;
 }
 
 TEST_F(Tvquery, HelpAndVersionGoToStandardOutput) {
@@ -307,6 +419,328 @@ TEST_F(Tvquery, ProgramGivesItsExitCodesAndStreams) {
   EXPECT_EQ(bad.out, "");
   fs::remove("TARIVON.CFG");
   EXPECT_EQ(run_program("344").code, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of --rate for the fixture: the columns, a header row for each header row read.
+const std::string header = std::string(query::rate_header);
+
+TEST_F(Tvquery, RatePricesEachRowInTheColumnsOfItsPeriodsAndMarksTheRest) {
+  struct Case {
+    std::string line;  // as read, without its line end
+    std::string row;   // as written, without its LF
+  };
+  const Case cases[] = {
+      {"312-344-1234,15,$$", "312-344-1234,15,$$,312,344,B,BRACKENFORD,,1.11,,"},
+      {"(312) 344-1234,15", "(312) 344-1234,15,,312,344,B,BRACKENFORD,1.65,1.11,0.79,"},
+      {"+1 312 344 1234,15,", "+1 312 344 1234,15,,312,344,B,BRACKENFORD,1.65,1.11,0.79,"},
+      {"312.500.0000,90,$", "312.500.0000,90,$,312,500,D,ALL THREE,,,6.82,"},
+      {"344,15,$$$", "344,15,$$$,312,344,B,BRACKENFORD,1.65,,,"},  // one database holds it
+      {"7086020000,2", "7086020000,2,,708,602,*,\"\"\"QUOTED\"\" M\xC3\xA9LAN\",0.20,0.15,0.10,"},
+      {"312-603,1,$", "312-603,1,$,312,603,B,A\\B TOWN,,,0.09,"},
+      {"500,1", "500,1,,,500,,,,,,\"prefix 500 is in the databases of 708, 312, 815: give the area code\""},
+      {"999,1", "999,1,,,999,,,,,,prefix 999 is in none of the databases"},
+      {"212-344-1234,1", "212-344-1234,1,,212,344,,,,,,\"area code 212 is not one of 708, 312 and 815\""},
+      {"708-344-1234,1", "708-344-1234,1,,708,344,,,,,,prefix 344 is not in the database of 708"},
+      {"708-601,1", "708-601,1,,708,601,b,LOWER BAND,,,,band b has no rates"},
+      {"31-344,1", "31-344,1,,,,,,,,,\"number: expected " + std::string(query::number_forms) + "\""},
+      {"312-199-1234,1", "312-199-1234,1,,,,,,,,,number: the prefix 199 is below 200"},
+      {"312-344,0", "312-344,0,,312,344,B,BRACKENFORD,,,,minutes: expected a whole number from 1 to 6039"},
+      {"312-344,6040",
+       "312-344,6040,,312,344,B,BRACKENFORD,,,,minutes: expected a whole number from 1 to 6039"},
+      {"312-344,1.5",
+       "312-344,1.5,,312,344,B,BRACKENFORD,,,,minutes: expected a whole number from 1 to 6039"},
+      {"312-344,1,$$$$",
+       "312-344,1,$$$$,312,344,B,BRACKENFORD,,,,\"period: expected $$$, $$ or $, or nothing for all three\""},
+      {"312-344", "312-344,,,,,,,,,,\"expected number,minutes[,period]\""},
+      {"312-344,1,$,x", "312-344,1,$,,,,,,,,\"expected number,minutes[,period]\""},
+      // Quoted fields, blanks and quotes inside, and the ways quoting goes wrong.
+      {"\"312-344-1234\",\"15\",\"$\"", "312-344-1234,15,$,312,344,B,BRACKENFORD,,,0.79,"},
+      {"\"312, 344\",1",
+       "\"312, 344\",1,,,,,,,,,\"number: expected " + std::string(query::number_forms) + "\""},
+      {" 312-344 , 15 ,  $ ", "\" 312-344 \",\" 15 \",\"  $ \",312,344,B,BRACKENFORD,,,0.79,"},
+      {"\"312-344\" ,1", "312-344,1,,312,344,B,BRACKENFORD,0.25,0.13,0.09,"},
+      {"\"312-344,1", "\"\"\"312-344,1\",,,,,,,,,,a quoted field is not closed on its line"},
+      {"\"312\"-344,1", "\"\"\"312\"\"-344,1\",,,,,,,,,,a quoted field has more behind its closing quote"},
+      // What could drive a terminal is shown, not sent.
+      {"\x1b]52;c;eA==\x07,1",
+       "\\x1B]52;c;eA==\\x07,1,,,,,,,,,\"number: expected " + std::string(query::number_forms) + "\""},
+  };
+  std::string input, expected;
+  for (const Case& c : cases) {
+    input += c.line + "\n";
+    expected += c.row + "\n";
+  }
+  write_file("calls.csv", input);
+  const Outcome r = tvquery({"--rate", "calls.csv"});
+  EXPECT_EQ(r.code, query::exit_not_found);
+  EXPECT_EQ(r.err, "tvquery: 17 rows could not be rated\n");
+  // Row by row, for a readable failure.
+  std::istringstream got(r.out), want(expected);
+  std::string got_row, want_row;
+  while (std::getline(want, want_row)) {
+    ASSERT_TRUE(std::getline(got, got_row)) << "missing " << want_row;
+    EXPECT_EQ(got_row, want_row);
+  }
+  EXPECT_EQ(r.out, expected);
+}
+
+TEST_F(Tvquery, RateReadsHeaderRowsCrLfBlankLinesAndAByteOrderMark) {
+  struct Case {
+    std::string input;
+    std::string output;
+  };
+  const std::string row = "312-344,1,,312,344,B,BRACKENFORD,0.25,0.13,0.09,\n";
+  const Case cases[] = {
+      {"", ""},
+      {"\n\r\n  \n\t\r\n", ""},  // blank lines are no rows
+      {"312-344,1\r\n", row},    // CR LF
+      {"312-344,1", row},        // no line end at the end
+      {"312-344,1\r", row},
+      {"number,minutes,period\r\n312-344,1\r\n", header + row},            // a header: the columns
+      {"\xEF\xBB\xBFNumber , Minutes\n312-344,1\n", header + row},         // behind a byte-order mark
+      {"312-344,1\n\nNUMBER,minutes\n\n312-344,1\n", row + header + row},  // wherever it stands
+      {"\xEF\xBB\xBF"
+       "312-344,1\n",
+       row},
+      {"312-344,1\n\xEF\xBB\xBF"
+       "312-344,1\n",
+       row + row},  // at any line: cut there, it is the first
+  };
+  for (const Case& c : cases) {
+    write_file("calls.csv", c.input);
+    const Outcome r = tvquery({"--rate", "calls.csv"});
+    EXPECT_EQ(r.out, c.output) << c.input;
+    EXPECT_EQ(r.code, query::exit_found) << c.input;
+  }
+}
+
+TEST_F(Tvquery, RateTotalSumsTheAmountsShownAndCountsTheRowsNotRated) {
+  // 1.65 + 1.65 + 0.25 at $$$: the sum of the amounts as shown, not of the unrounded costs.
+  write_file("calls.csv", "312-344,15,$$$\n312-344,15\n312-344,1,$$$\n312-344,1,$\n999,1\n");
+  Outcome r = tvquery({"--rate", "--total", "calls.csv"});
+  EXPECT_EQ(r.code, query::exit_not_found);
+  EXPECT_TRUE(r.out.ends_with(
+      "prefix 999 is in none of the databases\ntotal,32,,,,,,3.55,1.11,0.88,1 row not rated\n"))
+      << r.out;
+  write_file("calls.csv", "");
+  r = tvquery({"calls.csv", "--total", "--rate"});
+  EXPECT_EQ(r.out, "total,0,,,,,,0.00,0.00,0.00,\n");
+  EXPECT_EQ(r.code, query::exit_found);
+
+  // A rate beyond a float: the amounts that use it are no numbers, and so are their sums.
+  std::array<BandRates, 4> absurd = rates;
+  absurd[1].additional[0] = "1e39";  // band B, each additional minute at $$$
+  write_file("TARIVON.CFG", configuration({"A312.TVF", "A708.TVF", "A815.TVF"}, absurd));
+  write_file("calls.csv", "312-344,1\n312-344,15\n");
+  r = tvquery({"--rate", "--total", "calls.csv"});
+  EXPECT_EQ(r.code, query::exit_found);
+  EXPECT_EQ(r.out,
+            "312-344,1,,312,344,B,BRACKENFORD,0.25,0.13,0.09,\n"
+            "312-344,15,,312,344,B,BRACKENFORD,inf,1.11,0.79,\n"
+            "total,16,,,,,,inf,1.24,0.88,\n");
+}
+
+TEST_F(Tvquery, RateOutputOfPartsJoinedIsTheOutputOfTheWhole) {
+  // Every kind of row, a header in the middle, CR LF and LF, a line too long, no end at the end.
+  const std::string input = "number,minutes,period\r\n312-344,15\r\n\n\"(312) 500-1234\",90,$\n500,1\n" +
+                            std::string(query::longest_rate_line + 10, '7') +
+                            "\n708-601,1\nnumber,minutes\n\"unclosed,1\r\n\xEF\xBB\xBF"
+                            "7086020000,2,$$\n312-344,1";
+  tariff::Configuration config;
+  {
+    std::optional<tariff::ConfigurationFile> file = tariff::open_configuration();
+    ASSERT_TRUE(file);
+    config = tariff::read_configuration(std::move(*file));
+  }
+  const auto rate = [&](std::string_view text, std::size_t piece) {
+    query::RateFilter filter(config, false);
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); at += piece) filter.feed(text.substr(at, piece), out);
+    filter.finish(out);
+    return out;
+  };
+  const std::string whole = rate(input, input.size());
+  EXPECT_NE(whole.find("the line is longer than 4096 bytes"), std::string::npos);
+  for (const std::size_t piece : {1, 2, 3, 7, 4096, 4097})
+    EXPECT_EQ(rate(input, piece), whole) << "pieces of " << piece;
+  for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+    if (cut != 0 && input[cut - 1] != '\n') continue;
+    const std::string_view view(input);
+    EXPECT_EQ(rate(view.substr(0, cut), 5) + rate(view.substr(cut), 5), whole) << "cut at " << cut;
+  }
+}
+
+TEST_F(Tvquery, RateTableFindsWhatFindPrefixFinds) {
+  // Lines a search reads in ways of their own: short ones that take the next line's bytes, a long
+  // one, a CR inside, a repeated prefix, a bare LF, and data behind a Ctrl-Z.
+  write_file("A312.TVF", disk_record("FIRST", "344", 'B') + "SHORT\r\n" + disk_record("X", "345", 'C') +
+                             disk_record("SECOND", "344", 'D') + "LONGER THAN TWENTY-SEVEN CHARS 346B\r\n" +
+                             "CR\rINSIDE                347C\r\n" + "BARE LF                348*\n" +
+                             std::string(20, 'Z') + "\r\n" + disk_record("AFTER", "349", 'B') + "\x1A" +
+                             disk_record("HIDDEN", "350", 'B'));
+  tariff::Configuration config;
+  {
+    std::optional<tariff::ConfigurationFile> file = tariff::open_configuration();
+    ASSERT_TRUE(file);
+    config = tariff::read_configuration(std::move(*file));
+  }
+  const query::PrefixTable table(config);
+  for (std::size_t area = 0; area < 3; ++area)
+    for (int n = 0; n < 1000; ++n) {
+      char prefix[4];
+      std::snprintf(prefix, sizeof prefix, "%03d", n);
+      common::PrefixRecord searched{};
+      const bool found = common::find_prefix(prefix, config.database_names[area], searched);
+      const common::PrefixRecord* r = table.find(area, prefix);
+      ASSERT_EQ(r != nullptr, found) << area << " " << prefix;
+      if (found) {
+        EXPECT_EQ(std::string(r->locale.data()), std::string(searched.locale.data())) << prefix;
+        EXPECT_EQ(r->band[0], searched.band[0]) << prefix;
+      }
+    }
+  EXPECT_EQ(std::string(table.find(0, "344")->locale.data()), "FIRST                  ");
+  EXPECT_EQ(table.find(0, "350"), nullptr);
+}
+
+TEST_F(Tvquery, RateRefusesWhatItCannotRead) {
+  Outcome r = tvquery({"--rate", "missing.csv"});
+  EXPECT_EQ(r.code, query::exit_usage);
+  EXPECT_EQ(r.err, "tvquery: cannot open missing.csv: No such file or directory\n");
+  fs::create_directory("dir.csv");
+  r = tvquery({"--rate", "dir.csv"});
+  EXPECT_EQ(r.code, query::exit_usage);
+  EXPECT_EQ(r.err, "tvquery: dir.csv is a directory\n");
+  for (const std::vector<std::string_view>& args : {std::vector<std::string_view>{"--rate", "a.csv", "b.csv"},
+                                                    {"--rate", "--json"},
+                                                    {"--total", "344"},
+                                                    {"--rate", "--find", "x"}}) {
+    r = tvquery(args);
+    EXPECT_EQ(r.code, query::exit_usage) << args[0] << " " << args[1];
+    EXPECT_NE(r.err.find("Usage: tvquery"), std::string::npos);
+  }
+}
+
+// As GNU parallel --pipe runs it: the halves of a file through standard input (a file, a pipe), the
+// outputs joined.
+TEST_F(Tvquery, ProgramRatesTheHalvesOfAFileToTheBytesOfTheWhole) {
+  std::string calls = "number,minutes,period\r\n";
+  const char* numbers[] = {"312-344-1234", "(708) 602-0000", "+1 815 500 1234", "500", "212-344", "312-34"};
+  const char* periods[] = {"", ",$$$", ",$$", ",$"};
+  for (int i = 0; i < 30000; ++i)
+    calls += std::string(numbers[i % 6]) + "," + std::to_string(i % 7000) + periods[i % 4] +
+             (i % 10 == 0 ? "\r\n\n" : "\n");
+  write_file("calls.csv", calls);
+  const Outcome whole = run_program("--rate calls.csv");
+  // The first run stands for nothing: run_program puts the program in front.
+  const std::string path = TVQUERY_PATH;
+  const Outcome halves = run_program("--version >/dev/null; split -n l/2 calls.csv part.; " + path +
+                                     " --rate - <part.aa; cat part.ab | " + path + " --rate");
+  ASSERT_GT(whole.out.size(), calls.size());
+  EXPECT_EQ(whole.code, query::exit_not_found);
+  EXPECT_NE(read_file("part.ab"), "");
+  EXPECT_EQ(halves.out, whole.out);
+}
+
+// The program between two pipes: each row comes out while the input is still open.
+TEST_F(Tvquery, ProgramRatesRowsAsTheyComeThroughAPipe) {
+  int to_child[2], from_child[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(from_child), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(to_child[0], 0);
+    dup2(from_child[1], 1);
+    close(to_child[1]);
+    close(from_child[0]);
+    execl(TVQUERY_PATH, "tvquery", "--rate", "-", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(to_child[0]);
+  close(from_child[1]);
+  const auto read_row = [&] {
+    std::string row;
+    char c;
+    pollfd p{from_child[0], POLLIN, 0};
+    while (poll(&p, 1, 5000) == 1 && read(from_child[0], &c, 1) == 1) {
+      row += c;
+      if (c == '\n') break;
+    }
+    return row;
+  };
+  for (const char* call : {"312-344,1\n", "number,minutes\n", "312-344,15,$$\n"}) {
+    ASSERT_EQ(write(to_child[1], call, std::strlen(call)), static_cast<ssize_t>(std::strlen(call)));
+    const std::string row = read_row();
+    EXPECT_TRUE(row.ends_with("\n")) << "no row for " << call << " within 5 s";
+    EXPECT_TRUE(row.starts_with(std::string(call).substr(0, 6))) << row;
+  }
+  close(to_child[1]);
+  EXPECT_EQ(read_row(), "");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(from_child[0]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Tvquery, FindListsEveryLocalityHoldingTheTextInAnyCase) {
+  // An accented capital in the file (CP437 0x90 É, 0x8E Ä) and a lower-case one (0x82 é, 0x84 ä).
+  write_file("A815.TVF", disk_record("ALL THREE 815", "500", '*') +
+                             disk_record("\x90TANG \x84RLE", "700", 'C') +
+                             disk_record("ALL THREE AGAIN", "500", 'B'));
+  struct Case {
+    std::string text;
+    std::string found;  // the lines listed
+  };
+  const std::string melan = "A.C. 708   Prefix: 602   Band: *   City: \"QUOTED\" M\xC3\xA9LAN\n";
+  const std::string etang = "A.C. 815   Prefix: 700   Band: C   City: \xC3\x89TANG \xC3\xA4RLE\n";
+  const Case cases[] = {
+      {"m\xC3\xA9lan", melan},              // é finds é
+      {"M\xC3\x89LAN", melan},              // É finds é
+      {"\xC3\xA9tang \xC3\x84rle", etang},  // é finds É, Ä finds ä
+      {"\"quoted\"", melan},
+      {"THREE ",  // the padding is not part of a locality: 312's ALL THREE does not end in a blank
+       "A.C. 708   Prefix: 500   Band: C   City: ALL THREE 708\n"
+       "A.C. 815   Prefix: 500   Band: *   City: ALL THREE 815\n"
+       "A.C. 815   Prefix: 500   Band: B   City: ALL THREE AGAIN\n"},  // a record no lookup reaches
+      {"a\\b", "A.C. 312   Prefix: 603   Band: B   City: A\\B TOWN\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = tvquery({"--find", c.text});
+    EXPECT_EQ(r.out, c.found) << c.text;
+    EXPECT_EQ(r.code, query::exit_found) << c.text;
+  }
+  Outcome r = tvquery({"--json", "--find=\xC3\x89TANG"});
+  EXPECT_EQ(r.code, query::exit_found);
+  EXPECT_EQ(
+      r.out,
+      "{\n  \"find\": \"\xC3\x89TANG\",\n  \"results\": [\n    {\"area_code\": \"815\", \"prefix\": \"700\", "
+      "\"band\": \"C\", \"locality\": \"\xC3\x89TANG \xC3\xA4RLE\"}\n  ]\n}\n");
+
+  r = tvquery({"--find", "e\xCC\x81tang"});  // e and a combining accent: not the letter é
+  EXPECT_EQ(r.code, query::exit_not_found);
+  EXPECT_EQ(r.err, "Locality not found!\n");
+  r = tvquery({"--find", "NOWHERE", "--json"});
+  EXPECT_EQ(r.code, query::exit_not_found);
+  EXPECT_EQ(r.out, "{\n  \"find\": \"NOWHERE\",\n  \"results\": []\n}\n");
+
+  for (const std::vector<std::string_view>& args : {std::vector<std::string_view>{"--find"},
+                                                    {"--find", "M\x82LAN"},  // CP437, not UTF-8
+                                                    {"--find", "x", "344"},
+                                                    {"--find", "x", "--find", "y"}}) {
+    r = tvquery(args);
+    EXPECT_EQ(r.code, query::exit_usage) << args.back();
+    EXPECT_NE(r.err.find("Usage: tvquery"), std::string::npos);
+  }
+  EXPECT_TRUE(
+      tvquery({"--find", "M\x82LAN"}).err.starts_with("tvquery: TEXT must be UTF-8, not 'M\\x82LAN'"));
 }
 
 }  // namespace

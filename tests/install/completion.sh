@@ -42,7 +42,11 @@ expect _tvdb '' tvdb frobnicate AC
 
 # The options come from the program's own --help; without the program, from a list of its own.
 expect _tvquery '--json|' "$tvquery" --j
-expect _tvquery '--|--help|--json|--version|' "$tvquery" --
+expect _tvquery '--|--find|--help|--json|--rate|--total|--version|' "$tvquery" --
+expect _tvquery '--rate|' "$tvquery" --ra
+expect _tvquery 'rows.csv|' "$tvquery" --rate ro
+expect _tvquery '-|' "$tvquery" --rate -
+expect _tvquery 'rows.csv|' "$tvquery" --total --rate ro
 expect _tvquery '' "$tvquery" 214 ''
 expect _tvquery '' "$tvquery" -- -
 expect _tvquery '--json|' "$scratch/no-such-tvquery" --j

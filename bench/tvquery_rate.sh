@@ -1,0 +1,109 @@
+#!/bin/sh
+# tvquery --rate over ROWS calls (default 10,000,000) against an awk program making the same join
+# (the number to its area code and prefix, the first record of that prefix in the area code's
+# database, the cost of each period asked) and against `wc -l` on the same input: best of a few
+# runs each, their rows per second and ratios (goal: at least 10 times awk's rows per second),
+# and tvquery's peak resident memory (limit 16 MB, whatever the length of the input). On a
+# sample of the rows the two programs must write the same bytes. The rates are whole cents, so
+# every amount is exact in awk's doubles as in tvquery's floats.
+# TVQUERY overrides the program (default build/bin/tvquery); ROWS and RUNS the size and the runs.
+set -eu
+cd "$(dirname "$0")/.."
+TVQUERY=${TVQUERY:-$PWD/build/bin/tvquery}
+ROWS=${ROWS:-10000000}
+RUNS=${RUNS:-3}
+LIMIT_KB=16384
+GOAL=10
+[ -x "$TVQUERY" ] || { echo "no $TVQUERY: build first" >&2; exit 1; }
+
+. bench/lib/best_of.sh
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp data/AC312.TVF data/AC708.TVF data/AC815.TVF "$work/"
+cd "$work"
+{
+  printf 'Prefix database of area code 312=AC312.TVF\r\nPrefix database of area code 708=AC708.TVF\r\n'
+  printf 'Prefix database of area code 815=AC815.TVF\r\n'
+  for r in 12 9 6 8 6 4 18 13 9 10 7 5 24 17 12 13 9 6 30 21 15 15 11 8; do printf 'rate=%s\r\n' "$r"; done
+} >TARIVON.CFG
+
+# The calls: every prefix each database holds, in the forms people write, with 1 to 120 minutes
+# and each period or none.
+awk -v n="$ROWS" '
+  FNR == 1 { ac = substr(FILENAME, 3, 3) }
+  { p = substr($0, 24, 3); if (!((ac, p) in seen)) { seen[ac, p] = 1; a[++k] = ac; q[k] = p } }
+  END {
+    print "number,minutes,period"
+    split("$$$,$$,$,", per, ",")
+    for (i = 0; i < n; i++) {
+      j = i % k + 1; f = i % 4
+      if (f == 0) num = a[j] "-" q[j] "-1234"
+      else if (f == 1) num = "(" a[j] ") " q[j] "-5678"
+      else if (f == 2) num = "+1 " a[j] " " q[j] " 0000"
+      else num = a[j] q[j] "4321"
+      printf "%s,%d,%s\n", num, i % 120 + 1, per[i % 4 + 1]
+    }
+  }' AC312.TVF AC708.TVF AC815.TVF >calls.csv
+
+# The same join in awk, for rows as generated (no quotes, every number found): the databases and
+# the rates read first, then each row normalised, looked up and priced.
+rate_awk() {
+  awk -F, '
+  BEGIN {
+    while ((getline line < "TARIVON.CFG") > 0) {
+      sub(/\r$/, "", line); v = substr(line, index(line, "=") + 1)
+      if (++cfg <= 3) db[cfg] = v; else rate[cfg - 4] = v
+    }
+    split("312 708 815", code, " ")
+    for (d = 1; d <= 3; d++)
+      while ((getline line < db[d]) > 0) {
+        p = substr(line, 24, 3); key = code[d] p
+        if (!(key in band)) {
+          loc = substr(line, 1, 23); sub(/[ \t\r]+$/, "", loc)
+          band[key] = substr(line, 27, 1); locality[key] = loc
+        }
+      }
+    bi["*"] = 0; bi["B"] = 1; bi["C"] = 2; bi["D"] = 3
+    split("$$$ $$ $", pname, " ")
+    for (i = 1; i <= 3; i++) pidx[pname[i]] = i
+  }
+  FNR == 1 && $1 == "number" { print "number,minutes,period,area_code,prefix,band,locality,$$$,$$,$,error"; next }
+  {
+    d = $1; gsub(/[^0-9]/, "", d); if (length(d) == 11) d = substr(d, 2)
+    key = substr(d, 1, 6); b = bi[band[key]]; m = $2
+    printf "%s,%s,%s,%s,%s,%s,%s", $1, $2, $3, substr(d, 1, 3), substr(d, 4, 3), band[key], locality[key]
+    for (p = 1; p <= 3; p++) {
+      if ($3 == "" || pidx[$3] == p)
+        printf ",%.2f", (rate[b * 6 + p - 1] + (m - 1) * rate[b * 6 + p + 2]) / 100
+      else printf ","
+    }
+    printf ",\n"
+  }' "$1"
+}
+
+head -n 100001 calls.csv >sample.csv
+"$TVQUERY" --rate sample.csv >tvquery.out
+rate_awk sample.csv >awk.out
+cmp -s tvquery.out awk.out || { echo "tvquery and awk wrote different rows:" >&2; diff tvquery.out awk.out | head >&2; exit 1; }
+rm -f tvquery.out awk.out
+
+run_tvquery() { "$TVQUERY" --rate calls.csv >/dev/null; }
+run_awk() { rate_awk calls.csv >/dev/null; }
+run_wc() { wc -l calls.csv >/dev/null; }
+/usr/bin/time -f %M -o rss.txt "$TVQUERY" --rate calls.csv >/dev/null
+rss_kb=$(tail -n 1 rss.txt)
+wc_ns=$(best_of run_wc)
+tvquery_ns=$(best_of run_tvquery)
+awk_ns=$(best_of run_awk)
+
+awk -v n="$ROWS" -v b="$(wc -c <calls.csv)" -v a="$awk_ns" -v t="$tvquery_ns" -v w="$wc_ns" -v r="$rss_kb" \
+    -v lim="$LIMIT_KB" -v goal="$GOAL" 'BEGIN {
+  printf "rows %d (%.0f MB), best of runs, output to /dev/null\n", n, b / 1e6
+  printf "wc -l          %8.1f ms %12.0f rows/s\n", w / 1e6, n / (w / 1e9)
+  printf "tvquery --rate %8.1f ms %12.0f rows/s\n", t / 1e6, n / (t / 1e9)
+  printf "awk            %8.1f ms %12.0f rows/s\n", a / 1e6, n / (a / 1e9)
+  printf "tvquery / awk rows per second  %6.2f (goal at least %d)\n", a / t, goal
+  printf "tvquery / wc -l rows per second %6.3f\n", w / t
+  printf "peak memory    %8d KB (limit %d KB)\n", r, lim
+  exit (a / t < goal || r > lim) ? 1 : 0 }'

@@ -1,0 +1,58 @@
+// Rating a list of calls: CSV rows number,minutes[,period] in, the same rows out with the area
+// code, prefix, band, locality and costs of each call, in flat memory whatever the length.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "tariff/config.h"
+
+namespace query {
+
+// The columns of every row written, and of the header written for each header row read.
+constexpr std::string_view rate_header =
+    "number,minutes,period,area_code,prefix,band,locality,$$$,$$,$,error\n";
+
+// A line longer than this is an error row of its own, its bytes not kept: no row needs as many.
+constexpr std::size_t longest_rate_line = 4096;
+
+// The databases' table and the amounts priced so far, for any number of filters in turn.
+struct RateBook;
+std::shared_ptr<RateBook> make_rate_book(const tariff::Configuration& config);
+
+// Every input line is one row (a quoted field cannot hold a line end), and what is written for a
+// row depends on that row alone, so the output of input cut at any line end and rated in parts,
+// joined, is the output of the whole (without the total row). Rows go out in the order read,
+// each ended by LF.
+class RateFilter {
+ public:
+  RateFilter(const tariff::Configuration& config, bool total);
+  RateFilter(std::shared_ptr<RateBook> book, bool total);
+  ~RateFilter();
+  RateFilter(const RateFilter&) = delete;
+  RateFilter& operator=(const RateFilter&) = delete;
+
+  // Takes the next bytes of the input, in pieces of any size; appends the rows of each line they
+  // complete to `out`.
+  void feed(std::string_view bytes, std::string& out);
+  // The end of the input: the last line, when it has no line end, and the total row if asked.
+  void finish(std::string& out);
+
+  std::uint64_t unrated_rows() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// tvquery --rate: reads FILE ("-": standard input) through the filter and writes to `out`.
+// Exit codes: 0 every row rated, 1 some row could not be (their count on `err`), 2 a FILE that
+// cannot be opened, 3 a read or write that failed.
+int run_rate(const tariff::Configuration& config, const std::string& file, bool total, std::ostream& out,
+             std::ostream& err);
+
+}  // namespace query
