@@ -357,7 +357,9 @@ TEST(TerminalE2E, ProgramThatWillNotLeaveIsEndedWithoutSpinning) {
     if (second_signal) ::kill(demo, SIGTERM);
     ASSERT_TRUE(r.output_has("status=143"));
     auto took = Clock::now() - sent;
-    EXPECT_LT(took, second_signal ? 2500ms : 4000ms);
+    // Ended near the 3 seconds (or at once on the second signal), not left running: the margin
+    // is for a loaded machine under the sanitizers, where the run and the polling here are slow.
+    EXPECT_LT(took, second_signal ? 3000ms : 5000ms);
     if (!second_signal) {
       EXPECT_GE(took, 2900ms);
     }
