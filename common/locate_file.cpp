@@ -71,6 +71,8 @@ const Listing& kept_listing_of(const fs::path& dir) {
   static std::map<std::string, Listing> listings;
   std::error_code ec;
   fs::path absolute = fs::absolute(dir.empty() ? fs::path(".") : dir, ec).lexically_normal();
+  // "/a/b/." normalises to "/a/b/": without its trailing separator it is the same key as "/a/b".
+  if (!absolute.has_filename() && absolute != absolute.root_path()) absolute = absolute.parent_path();
   const std::string key = ec ? dir.string() : absolute.string();
   std::lock_guard lock(mutex);
   if (auto at = listings.find(key); at != listings.end()) return at->second;

@@ -95,6 +95,8 @@ TEST(LocateFile, ListsEachDirectoryOncePerRun) {
   for (int search = 0; search < 5; ++search) {
     EXPECT_EQ(found(dir, "absent.tvf", path), "-");
     EXPECT_EQ(found(dir, "AC312.TVF", path), "three/Ac312.Tvf");
+    // The working directory named by its whole path is the one listed as "." already.
+    EXPECT_EQ(found(dir, (dir.path() / "absent.tvf").string(), ""), "-");
   }
   EXPECT_EQ(common::directories_listed() - before, 4u);  // here, one, two, three
   // A file of the exact name is seen at once, also in a directory listed before.
