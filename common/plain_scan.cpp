@@ -173,7 +173,8 @@ bool is_full_prefix(std::string_view prefix) {
 
 bool scan_plain_records(DosTextIn& in, std::string_view prefix, PrefixRecord& record, bool& taken) {
   taken = false;
-  if (!in.fill_raw(disk_record_bytes)) return false;
+  // A whole block where the file still holds one, so the end of each read goes by in blocks too.
+  if (!in.fill_raw(block_bytes)) return false;
   std::span<const char> raw = in.raw();
   const char* const begin = raw.data();
   const char* p = begin;
@@ -200,6 +201,15 @@ bool scan_plain_records(DosTextIn& in, std::string_view prefix, PrefixRecord& re
       last = p + (block_records - 1) * disk_record_bytes;
       p += block_records * disk_record_bytes;
     }
+  }
+  // Plain blocks up to the end of what the buffer holds: the next call tops it up, and the
+  // records of the part block left go by in blocks then.
+  const bool blocks_taken = p != begin;
+  if (blocks_taken && plain_length(p, left()) == disk_record_bytes && left() < block_bytes) {
+    take_plain_record(last, record);
+    taken = true;
+    in.take_raw(static_cast<std::size_t>(p - begin));
+    return false;
   }
   // Then record by record up to the first that is not plain.
   while (std::size_t length = plain_length(p, left())) {
