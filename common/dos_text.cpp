@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -70,11 +71,15 @@ bool DosTextIn::fill_raw(std::size_t want) {
   if (want > buffer_size) want = buffer_size;
   if (end_ - pos_ >= want) return true;
   if (ended_ || failed_) return end_ > pos_;
+  // The kept bytes go just before a 64-byte boundary where the room allows, so the read that
+  // follows fills whole cache lines: the kernel copies into an unaligned place markedly slower.
   std::size_t kept = end_ - pos_;
-  std::memmove(buffer_.get(), buffer_.get() + pos_, kept);
-  pos_ = 0;
-  end_ = kept;
-  while (end_ < want) {
+  const auto line = reinterpret_cast<std::uintptr_t>(buffer_.get() + kept) % 64;
+  const std::size_t start = line == 0 || buffer_size - want < 64 ? 0 : 64 - line;
+  std::memmove(buffer_.get() + start, buffer_.get() + pos_, kept);
+  pos_ = start;
+  end_ = start + kept;
+  while (end_ - pos_ < want) {
     std::size_t n = std::fread(buffer_.get() + end_, 1, buffer_size - end_, file_.get());
     if (n == 0) {
       // Keep what was buffered: the reader still hands it out before reporting the end.

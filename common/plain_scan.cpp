@@ -69,57 +69,9 @@ constexpr BlockConstants make_block_constants() {
 
 [[maybe_unused]] constexpr BlockConstants block_constants = make_block_constants();
 
-#if defined(__x86_64__) && defined(__GNUC__)
-// The same three steps per vector at each width the processor may have (SSE2 is always there):
-// the byte turned as above, and the least of them kept.
-#define BLOCK_IS_PLAIN(name, target, vec, loadu, load, xor_, subs, min, set1, any_below_0x20)     \
-  target bool name(const char* p) {                                                               \
-    vec least = set1(-1);                                                                         \
-    for (std::size_t i = 0; i < block_bytes; i += sizeof(vec)) {                                  \
-      vec x = xor_(loadu(reinterpret_cast<const vec*>(p + i)),                                    \
-                   load(reinterpret_cast<const vec*>(block_constants.flip + i)));                 \
-      least = min(least, subs(x, load(reinterpret_cast<const vec*>(block_constants.lower + i)))); \
-    }                                                                                             \
-    return !(any_below_0x20);                                                                     \
-  }
-
-BLOCK_IS_PLAIN(block_is_plain_sse2, , __m128i, _mm_loadu_si128, _mm_load_si128, _mm_xor_si128, _mm_subs_epu8,
-               _mm_min_epu8, _mm_set1_epi8,
-               _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(least, _mm_set1_epi8(0x1F)), least)) != 0)
-BLOCK_IS_PLAIN(block_is_plain_avx2, __attribute__((target("avx2"))), __m256i, _mm256_loadu_si256,
-               _mm256_load_si256, _mm256_xor_si256, _mm256_subs_epu8, _mm256_min_epu8, _mm256_set1_epi8,
-               _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(least, _mm256_set1_epi8(0x1F)),
-                                                      least)) != 0)
-BLOCK_IS_PLAIN(block_is_plain_avx512, __attribute__((target("avx512f,avx512bw"))), __m512i,
-               _mm512_loadu_si512, _mm512_load_si512, _mm512_xor_si512, _mm512_subs_epu8, _mm512_min_epu8,
-               _mm512_set1_epi8, _mm512_cmplt_epu8_mask(least, _mm512_set1_epi8(0x20)) != 0)
-#undef BLOCK_IS_PLAIN
-
-using BlockCheck = bool (*)(const char*);
-BlockCheck pick_block_check() {
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512bw")) return block_is_plain_avx512;
-  if (__builtin_cpu_supports("avx2")) return block_is_plain_avx2;
-  return block_is_plain_sse2;
-}
-
-// True when the block at p is 64 plain CR LF records.
-bool block_is_plain(const char* p) {
-  static const BlockCheck check = pick_block_check();
-  return check(p);
-}
-#else
-bool block_is_plain(const char* p) {
-  for (std::size_t r = 0; r < block_records; ++r, p += disk_record_bytes)
-    if (p[record_width] != '\r' || p[record_width + 1] != '\n' || record_has_control(p)) return false;
-  return true;
-}
-#endif
-
 // The first record of a plain block whose prefix field holds the three bytes of `key` (the
 // prefix as a little-endian word, its fourth byte 0), or nullptr.
 const char* find_in_block(const char* p, std::uint32_t key) {
-#pragma GCC unroll 16
   for (std::size_t r = 0; r < block_records; ++r) {
     const char* record = p + r * disk_record_bytes;
     // Bytes 23..26 are the prefix and the band, which the shift drops.
@@ -127,6 +79,80 @@ const char* find_in_block(const char* p, std::uint32_t key) {
   }
   return nullptr;
 }
+
+// What one look at a block finds.
+enum class Block { not_plain, plain, holds_key };
+
+// The prefix field of record r of a block against `key`: 0 when they are equal.
+inline std::uint32_t key_difference(const char* p, std::size_t r, std::uint32_t key) {
+  return (load4(p + r * disk_record_bytes + locale_width) ^ key) << 8;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// One pass over a block at each width the processor may have (SSE2 is always there): every
+// vector turned as above and the least of them kept, and beside it every record's prefix field
+// compared with the key, without a branch. The block comes from the level 2 cache after a read,
+// so the loads of the vectors are what the pass waits for; the compares are done in that shadow
+// instead of in a second pass after it.
+#define BLOCK_SCAN(name, target, vec, loadu, load, xor_, subs, min, set1, any_below_0x20)           \
+  target Block name(const char* p, std::uint32_t key) {                                             \
+    constexpr std::size_t vectors = block_bytes / sizeof(vec);                                      \
+    vec least = set1(-1);                                                                           \
+    std::uint32_t nearest = ~std::uint32_t{0};                                                      \
+    _Pragma("GCC unroll 128") for (std::size_t s = 0;                                               \
+                                   s < (vectors > block_records ? vectors : block_records); ++s) {  \
+      if (s < vectors) {                                                                            \
+        const std::size_t i = s * sizeof(vec);                                                      \
+        vec x = xor_(loadu(reinterpret_cast<const vec*>(p + i)),                                    \
+                     load(reinterpret_cast<const vec*>(block_constants.flip + i)));                 \
+        least = min(least, subs(x, load(reinterpret_cast<const vec*>(block_constants.lower + i)))); \
+      }                                                                                             \
+      if (s < block_records) {                                                                      \
+        const std::uint32_t d = key_difference(p, s, key);                                          \
+        nearest = d < nearest ? d : nearest;                                                        \
+      }                                                                                             \
+    }                                                                                               \
+    if (any_below_0x20) return Block::not_plain;                                                    \
+    return nearest == 0 ? Block::holds_key : Block::plain;                                          \
+  }
+
+BLOCK_SCAN(block_scan_sse2, , __m128i, _mm_loadu_si128, _mm_load_si128, _mm_xor_si128, _mm_subs_epu8,
+           _mm_min_epu8, _mm_set1_epi8,
+           _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(least, _mm_set1_epi8(0x1F)), least)) != 0)
+BLOCK_SCAN(block_scan_avx2, __attribute__((target("avx2"))), __m256i, _mm256_loadu_si256, _mm256_load_si256,
+           _mm256_xor_si256, _mm256_subs_epu8, _mm256_min_epu8, _mm256_set1_epi8,
+           _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(least, _mm256_set1_epi8(0x1F)), least)) !=
+               0)
+BLOCK_SCAN(block_scan_avx512, __attribute__((target("avx512f,avx512bw"))), __m512i, _mm512_loadu_si512,
+           _mm512_load_si512, _mm512_xor_si512, _mm512_subs_epu8, _mm512_min_epu8, _mm512_set1_epi8,
+           _mm512_cmplt_epu8_mask(least, _mm512_set1_epi8(0x20)) != 0)
+#undef BLOCK_SCAN
+
+using BlockScan = Block (*)(const char*, std::uint32_t);
+BlockScan pick_block_scan() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512bw")) return block_scan_avx512;
+  if (__builtin_cpu_supports("avx2")) return block_scan_avx2;
+  return block_scan_sse2;
+}
+
+// Whether the block at p is 64 plain CR LF records, and whether one of them holds the key.
+Block block_scan(const char* p, std::uint32_t key) {
+  static const BlockScan scan = pick_block_scan();
+  return scan(p, key);
+}
+#else
+Block block_scan(const char* p, std::uint32_t key) {
+  std::uint32_t nearest = ~std::uint32_t{0};
+  for (std::size_t r = 0; r < block_records; ++r) {
+    const char* record = p + r * disk_record_bytes;
+    if (record[record_width] != '\r' || record[record_width + 1] != '\n' || record_has_control(record))
+      return Block::not_plain;
+    nearest = std::min(nearest, key_difference(p, r, key));
+  }
+  return nearest == 0 ? Block::holds_key : Block::plain;
+}
+#endif
 
 void take_plain_record(const char* p, PrefixRecord& record) {
   std::memcpy(record.locale.data(), p, locale_width);
@@ -147,7 +173,8 @@ bool is_full_prefix(std::string_view prefix) {
 
 bool scan_plain_records(DosTextIn& in, std::string_view prefix, PrefixRecord& record, bool& taken) {
   taken = false;
-  if (!in.fill_raw(disk_record_bytes)) return false;
+  // A whole block where the file still holds one, so the end of each read goes by in blocks too.
+  if (!in.fill_raw(block_bytes)) return false;
   std::span<const char> raw = in.raw();
   const char* const begin = raw.data();
   const char* p = begin;
@@ -167,11 +194,22 @@ bool scan_plain_records(DosTextIn& in, std::string_view prefix, PrefixRecord& re
     const char key_bytes[4] = {prefix[0], prefix[1], prefix[2], 0};
     const std::uint32_t key = load4(key_bytes);
     while (left() >= block_bytes) {
-      if (!block_is_plain(p)) break;
-      if (const char* hit = find_in_block(p, key)) return found_at(hit, disk_record_bytes);
+      const Block block = block_scan(p, key);
+      if (block == Block::not_plain) break;
+      if (block == Block::holds_key)
+        if (const char* hit = find_in_block(p, key)) return found_at(hit, disk_record_bytes);
       last = p + (block_records - 1) * disk_record_bytes;
       p += block_records * disk_record_bytes;
     }
+  }
+  // Plain blocks up to the end of what the buffer holds: the next call tops it up, and the
+  // records of the part block left go by in blocks then.
+  const bool blocks_taken = p != begin;
+  if (blocks_taken && plain_length(p, left()) == disk_record_bytes && left() < block_bytes) {
+    take_plain_record(last, record);
+    taken = true;
+    in.take_raw(static_cast<std::size_t>(p - begin));
+    return false;
   }
   // Then record by record up to the first that is not plain.
   while (std::size_t length = plain_length(p, left())) {

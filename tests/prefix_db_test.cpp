@@ -281,6 +281,37 @@ TEST(FindPrefix, AgreesWithRecordByRecordReadingAroundOneDamagedRecord) {
   }
 }
 
+// The records around the end of the first read: the search stops after the plain blocks there
+// and tops the buffer up, and must take every record on both sides once. The record sought, or
+// a damaged record just before it, stands at each place from a block before the end of the read
+// to a block after it.
+TEST(FindPrefix, FindsEveryRecordAroundTheEndOfARead) {
+  WorkDir dir;
+  const std::size_t read_end = common::DosTextIn::buffer_size / 29;
+  std::string plain;
+  for (std::size_t i = 0; i < read_end + 400; ++i)
+    plain += disk_record("TOWN" + std::to_string(i), "200", 'C');
+  for (std::size_t record = read_end - 70; record < read_end + 70; ++record) {
+    for (bool damaged : {false, true}) {
+      std::string bytes = plain;
+      bytes.replace(record * 29 + 23, 3, "777");
+      if (damaged) bytes[(record - 1) * 29 + 5] = '\r';
+      write_file("db.tvf", bytes);
+      for (const char* prefix : {"777", "999"}) {
+        std::optional<std::string> expected = reference_search(prefix, "db.tvf");
+        PrefixRecord r;
+        bool found = common::find_prefix(prefix, "db.tvf", r);
+        SCOPED_TRACE("record " + std::to_string(record) + (damaged ? " after a damaged one" : "") +
+                     " prefix " + prefix);
+        ASSERT_EQ(found, expected.has_value());
+        if (found) {
+          ASSERT_EQ(str(r.locale.data()) + r.band.data(), *expected);
+        }
+      }
+    }
+  }
+}
+
 TEST(DosTextIn, RefusesDirectoriesAndFifos) {
   WorkDir dir;
   std::filesystem::create_directory("d");
