@@ -12,17 +12,13 @@
 #include <string_view>
 
 #include "common/dos_text.h"
+#include "fuzz/check.h"
 #include "fuzz/scratch_dir.h"
 #include "tariff/config.h"
 
 namespace {
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "config fuzzer: %s\n", what);
-    std::abort();
-  }
-}
+using fuzz::check;
 
 const std::string& scratch_dir() {
   static const std::string dir = [] {

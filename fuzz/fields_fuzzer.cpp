@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/check.h"
 #include "kit/fields.h"
 #include "kit/kit.h"
 #include "kit/window.h"
@@ -18,12 +19,7 @@ namespace {
 
 namespace k = kit::keys;
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "fields fuzzer: %s\n", what);
-    std::abort();
-  }
-}
+using fuzz::check;
 
 constexpr std::array<kit::Key, 32> key_table = {
     '0',    '1',          '2',          '3',    '4',          '5',         '6',      '7',

@@ -15,18 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/check.h"
 #include "platform/tty/key_decoder.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "key decoder fuzzer: %s\n", what);
-    std::abort();
-  }
-}
+using fuzz::check;
 
 struct Chunk {
   std::string bytes;

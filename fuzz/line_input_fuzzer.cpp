@@ -11,17 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/check.h"
 #include "kit/line_input.h"
 #include "tests/support/scripted_console.h"
 
 namespace {
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "line input fuzzer: %s\n", what);
-    std::abort();
-  }
-}
+using fuzz::check;
 
 // One input position: a mask character, a set of characters taken ('<') or refused ('['), or a
 // set that is never closed.

@@ -6,16 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/check.h"
 #include "query/phone_number.h"
 
 namespace {
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "phone number fuzzer: %s\n", what);
-    std::abort();
-  }
-}
+using fuzz::check;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/check.h"
 #include "fuzz/scratch_dir.h"
 #include "query/rate_filter.h"
 #include "tariff/config.h"
@@ -22,12 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "rate filter fuzzer: %s\n", what);
-    std::abort();
-  }
-}
+using fuzz::check;
 
 // The fields of one written row as RFC 4180 reads them; false when it is no such row.
 bool read_row(std::string_view row, std::vector<std::string>& fields) {

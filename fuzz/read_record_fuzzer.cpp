@@ -18,6 +18,7 @@
 
 #include "common/dos_text.h"
 #include "common/prefix_db.h"
+#include "fuzz/check.h"
 #include "fuzz/scratch_dir.h"
 
 namespace {
@@ -89,12 +90,7 @@ bool same(const PrefixRecord& r, const ModelRecord& m) {
          c_str(r.band.data(), r.band.size()) == c_str(m.band);
 }
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "read_record fuzzer: %s\n", what);
-    std::abort();
-  }
-}
+using fuzz::check;
 
 bool terminated(const PrefixRecord& r) {
   return std::memchr(r.locale.data(), 0, r.locale.size()) &&

@@ -16,16 +16,12 @@
 #include "common/prefix_db.h"
 #include "dbtool/csv.h"
 #include "dbtool/tvdb.h"
+#include "fuzz/check.h"
 #include "fuzz/scratch_dir.h"
 
 namespace {
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "tvdb fuzzer: %s\n", what);
-    std::abort();
-  }
-}
+using fuzz::check;
 
 void write_file(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/check.h"
 #include "fuzz/scratch_dir.h"
 #include "query/tvquery.h"
 
@@ -22,12 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "tvquery fuzzer: %s\n", what);
-    std::abort();
-  }
-}
+using fuzz::check;
 
 }  // namespace
 
