@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "common/plain_scan.h"
 
@@ -62,8 +63,8 @@ std::size_t copy_plain_run(common::DosTextIn& in, std::string_view locale, char 
   return taken;
 }
 
-RecordSink::RecordSink(common::DosTextOut& out, bool record_by_record)
-    : out_(out), piece_(record_by_record ? line_bytes : sink_bytes) {
+RecordSink::RecordSink(common::DosTextOut& out, bool record_by_record, std::function<void()> after_write)
+    : out_(out), piece_(record_by_record ? line_bytes : sink_bytes), after_write_(std::move(after_write)) {
   pending_.reserve(sink_bytes + line_bytes);
 }
 
@@ -93,6 +94,7 @@ bool RecordSink::flush() {
     const std::size_t n = std::min(piece_, pending_.size() - at);
     if (std::fwrite(pending_.data() + at, 1, n, out_.file()) != n) failed_ = true;
   }
+  if (!pending_.empty() && !failed_ && after_write_) after_write_();
   pending_.clear();
   return !failed_;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,11 @@ std::size_t copy_plain_run(common::DosTextIn& in, std::string_view locale, char 
 
 // Gathers full-width records as they stand on disk and hands them to the file in large pieces, or
 // (`record_by_record`) one write per record, so that a run killed mid-write leaves no record cut.
+// `after_write`, when given, runs after each piece has gone to the file.
 class RecordSink {
  public:
-  explicit RecordSink(common::DosTextOut& out, bool record_by_record = false);
+  explicit RecordSink(common::DosTextOut& out, bool record_by_record = false,
+                      std::function<void()> after_write = {});
   // A record whose fields fill their widths (as take_plain_record gives them).
   void add(const common::PrefixRecord& record);
   // Plain records as they stand in the source, each given `band`.
@@ -38,6 +41,7 @@ class RecordSink {
   common::DosTextOut& out_;
   std::string pending_;
   std::size_t piece_;  // the most one write takes, whole records
+  std::function<void()> after_write_;
   bool failed_ = false;
 };
 

@@ -234,6 +234,17 @@ void StagedOutput::abandon() {
   temp_.clear();
 }
 
+void StagedOutput::start_writeback() {
+  // The records of a copy written in place go a record per write and are not worth the calls.
+  constexpr off_t step = off_t{4} << 20;
+  if (kind_ != Kind::staged || done_ || out_->file() == nullptr) return;
+  const int fd = ::fileno(out_->file());
+  const off_t written = ::lseek(fd, 0, SEEK_CUR);
+  if (written - written_back_ < step) return;
+  ::sync_file_range(fd, written_back_, written - written_back_, SYNC_FILE_RANGE_WRITE);
+  written_back_ = written;
+}
+
 bool StagedOutput::commit() {
   if (done_) return false;
   std::FILE* f = out_->file();

@@ -1,6 +1,8 @@
 // The destination database, written under a temporary name beside it and put in its place at the end.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -34,6 +36,10 @@ class StagedOutput {
   common::DosTextOut& out() { return *out_; }
   // The records go straight into the destination: each should be written as it comes.
   bool in_place() const { return kind_ == Kind::in_place; }
+  // Sets what the copy holds so far on its way to the disk, without waiting for it, once another
+  // few MiB have been written since the last time: the sync in commit() then has only the rest to
+  // wait for, and the disk writes while the copy goes on. Only a hint; cheap to call after every write.
+  void start_writeback();
   bool commit();  // false when a write, the sync or putting the copy in place failed
 
  private:
@@ -47,6 +53,7 @@ class StagedOutput {
   bool unnamed_ = false;   // the staged copy has no name until commit()
   common::FilePtr saved_;  // in place: what the destination held, to write back on failure
   bool done_ = false;
+  off_t written_back_ = 0;  // staged: the bytes start_writeback() has set on their way
   std::optional<common::DosTextOut> out_;
 };
 

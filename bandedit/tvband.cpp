@@ -204,8 +204,8 @@ int run_tvband(kit::Console& console) {
     return exit_open_failed;
   }
 
-  Copy copy{*source, destination->out(), RecordSink(destination->out(), destination->in_place()), {}, 0,
-            false};
+  RecordSink sink(destination->out(), destination->in_place(), [&] { destination->start_writeback(); });
+  Copy copy{*source, destination->out(), std::move(sink), {}, 0, false};
   copy_records(console, copy);
   if (!copy.sink.flush()) copy.write_failed = true;
   source.reset();
