@@ -61,7 +61,7 @@ struct Writer {
   WriterState st;
   explicit Writer(ColourDepth depth = ColourDepth::sixteen, int rows = 25, int cols = 80)
       : caps(ansi_caps(depth)), at(place_screen(rows, cols, caps)) {}
-  std::string render(const kit::Screen& s) { return render_screen(s, st, caps, at); }
+  std::string render(const kit::Screen& s) { return std::string(render_screen(s, st, caps, at)); }
 };
 
 TEST(ScreenWriter, RunningClockCostsOnlyTheChangedDigitAndTwoCursorMoves) {

@@ -19,28 +19,8 @@ namespace {
 constexpr int cols = kit::Screen::cols;
 constexpr int hide_cursor_above = 40;  // changed cells in a frame: hide the cursor while they are written
 
-void set_pen(std::string& out, int attr, WriterState& st, const TermCaps& c) {
-  if (st.pen == attr) return;
-  CellStyle want = style_for(static_cast<std::uint8_t>(attr), c.depth);
-  CellStyle have;
-  bool reset = st.pen < 0;
-  if (!reset) {
-    have = style_for(static_cast<std::uint8_t>(st.pen), c.depth);
-    // An attribute is switched off only by the reset of all of them.
-    reset = (have.bold && !want.bold) || (have.blink && !want.blink) || (have.reverse && !want.reverse);
-  }
-  if (reset) out += c.sgr0;
-  if (want.bold && (reset || !have.bold)) out += c.bold;
-  if (want.blink && (reset || !have.blink)) out += c.blink;
-  if (want.reverse && (reset || !have.reverse)) out += c.rev;
-  if (c.depth != ColourDepth::mono) {
-    if (reset || have.fg != want.fg) out += c.setaf[static_cast<std::size_t>(want.fg)];
-    if (reset || have.bg != want.bg) out += c.setab[static_cast<std::size_t>(want.bg)];
-  }
-  st.pen = attr;
-}
-
-// Each CP437 byte's UTF-8 form, worked out once: a frame writes hundreds of them.
+// Each CP437 byte's UTF-8 form, worked out once: a frame writes hundreds of them. The four bytes
+// are kept whole (zero-padded) so that a glyph is copied as one word.
 struct Glyphs {
   std::array<std::array<char, 4>, 256> bytes{};
   std::array<std::uint8_t, 256> size{};
@@ -57,14 +37,65 @@ struct Glyphs {
 
 const Glyphs glyphs;
 
+// The bytes of a frame as they are gathered in `room`, a buffer kept from frame to frame: it grows
+// in large steps, and each piece (most are a glyph or an escape sequence of a few bytes) is copied
+// in without std::string's checks per append.
+class FrameBytes {
+ public:
+  explicit FrameBytes(std::string& room) : room_(room) {}
+  FrameBytes(const FrameBytes&) = delete;
+  FrameBytes& operator=(const FrameBytes&) = delete;
+
+  std::string_view bytes() const { return {room_.data(), used_}; }
+  void put(std::string_view bytes) {
+    make_room(bytes.size());
+    std::memcpy(room_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  void put_glyph(std::uint8_t ch) {
+    make_room(4);
+    std::memcpy(room_.data() + used_, glyphs.bytes[ch].data(), 4);
+    used_ += glyphs.size[ch];
+  }
+
+ private:
+  void make_room(std::size_t more) {
+    if (used_ + more > room_.size()) room_.resize(std::max(2 * room_.size(), used_ + more + 4096));
+  }
+
+  std::string& room_;
+  std::size_t used_ = 0;  // room_ beyond this is room, not bytes of the frame
+};
+
+void set_pen(FrameBytes& out, int attr, WriterState& st, const TermCaps& c) {
+  if (st.pen == attr) return;
+  CellStyle want = style_for(static_cast<std::uint8_t>(attr), c.depth);
+  CellStyle have;
+  bool reset = st.pen < 0;
+  if (!reset) {
+    have = style_for(static_cast<std::uint8_t>(st.pen), c.depth);
+    // An attribute is switched off only by the reset of all of them.
+    reset = (have.bold && !want.bold) || (have.blink && !want.blink) || (have.reverse && !want.reverse);
+  }
+  if (reset) out.put(c.sgr0);
+  if (want.bold && (reset || !have.bold)) out.put(c.bold);
+  if (want.blink && (reset || !have.blink)) out.put(c.blink);
+  if (want.reverse && (reset || !have.reverse)) out.put(c.rev);
+  if (c.depth != ColourDepth::mono) {
+    if (reset || have.fg != want.fg) out.put(c.setaf[static_cast<std::size_t>(want.fg)]);
+    if (reset || have.bg != want.bg) out.put(c.setab[static_cast<std::size_t>(want.bg)]);
+  }
+  st.pen = attr;
+}
+
 // A cell as one number, for comparing rows quickly.
 static_assert(sizeof(kit::Cell) == 2 && std::is_trivially_copyable_v<kit::Cell>);
 std::uint16_t bits(const kit::Cell& cell) {
   return std::bit_cast<std::uint16_t>(cell);
 }
 
-void put_char(std::string& out, const kit::Cell& cell, WriterState& st, int col) {
-  out += glyphs[cell.ch];
+void put_char(FrameBytes& out, const kit::Cell& cell, WriterState& st, int col) {
+  out.put_glyph(cell.ch);
   // Past the last column the terminal's cursor waits to wrap: its position is no longer sure.
   st.col = col + 1 < cols ? col + 1 : -1;
 }
@@ -78,7 +109,7 @@ bool same_look(int a, int b, const TermCaps& c) {
 // To (row, col): a short hop right over cells already right is made by writing them again, when that is
 // shorter than the cursor address and needs no change of pen.
 // Not on a row left out: its cells are not where the terminal's cursor is.
-void move_to(std::string& out, int row, int col, const kit::Screen& w, WriterState& st, const TermCaps& c,
+void move_to(FrameBytes& out, int row, int col, const kit::Screen& w, WriterState& st, const TermCaps& c,
              const Placement& at) {
   if (st.row == row && st.col == col) return;
   const std::string& jump = c.goto_cell(row, col);
@@ -92,26 +123,26 @@ void move_to(std::string& out, int row, int col, const kit::Screen& w, WriterSta
       ok = hop < jump.size() && same_look(cell.attr, st.pen, c);
     }
     if (ok) {
-      for (int x = st.col; x < col; ++x) out += glyphs[w.at(row, x).ch];
+      for (int x = st.col; x < col; ++x) out.put_glyph(w.at(row, x).ch);
       st.col = col;
       return;
     }
   }
-  out += jump;
+  out.put(jump);
   st.row = row;
   st.col = col;
 }
 
-void set_cursor(std::string& out, int mode, WriterState& st, const TermCaps& c) {
+void set_cursor(FrameBytes& out, int mode, WriterState& st, const TermCaps& c) {
   if (mode == st.cursor_mode) return;
   if (mode == 0) {
-    out += c.civis;
+    out.put(c.civis);
   } else if (!c.shape_normal.empty()) {
-    if (st.cursor_mode <= 0) out += c.cnorm;
-    out += mode == 2 ? c.shape_insert : c.shape_normal;
+    if (st.cursor_mode <= 0) out.put(c.cnorm);
+    out.put(mode == 2 ? c.shape_insert : c.shape_normal);
   } else {
-    out += c.cnorm;
-    if (mode == 2) out += c.cvvis;
+    out.put(c.cnorm);
+    if (mode == 2) out.put(c.cvvis);
   }
   st.cursor_mode = mode;
 }
@@ -140,8 +171,9 @@ Placement place_screen(int rows, int cols, TermCaps& c) {
   return at;
 }
 
-std::string render_screen(const kit::Screen& w, WriterState& st, const TermCaps& c, const Placement& at) {
-  std::string out;
+std::string_view render_screen(const kit::Screen& w, WriterState& st, const TermCaps& c,
+                               const Placement& at) {
+  FrameBytes out(st.room);
   // Each row's changed span, found by comparing whole rows first: most rows of a frame are unchanged.
   std::array<std::pair<int, int>, kit::Screen::rows> span{};
   int changed = 0;
@@ -153,13 +185,14 @@ std::string render_screen(const kit::Screen& w, WriterState& st, const TermCaps&
       if (std::memcmp(want, have, sizeof(kit::Cell) * cols) == 0) continue;
       while (bits(want[first]) == bits(have[first])) ++first;
       while (bits(want[last - 1]) == bits(have[last - 1])) --last;
-      for (int col = first; col < last; ++col) changed += bits(want[col]) != bits(have[col]);
+      // Counted only as far as the cursor's question needs.
+      if (changed <= hide_cursor_above)
+        for (int col = first; col < last; ++col) changed += bits(want[col]) != bits(have[col]);
     } else {
       changed += cols;
     }
     span[static_cast<std::size_t>(row)] = {first, last};
   }
-  out.reserve(static_cast<std::size_t>(changed) * 4 + 64);
   if (changed > hide_cursor_above) set_cursor(out, 0, st, c);
   for (int row = 0; row < kit::Screen::rows; ++row) {
     if (row == at.left_out) continue;
@@ -175,7 +208,18 @@ std::string render_screen(const kit::Screen& w, WriterState& st, const TermCaps&
       put_char(out, cell, st, col);
     }
   }
-  st.shown = w;
+  // What the terminal shows now: only the rows that changed need copying.
+  if (st.shown_valid) {
+    for (int row = 0; row < kit::Screen::rows; ++row)
+      if (auto [first, last] = span[static_cast<std::size_t>(row)]; first < last)
+        std::memcpy(&st.shown.at(row, 0), &w.at(row, 0), sizeof(kit::Cell) * cols);
+    st.shown.cursor_row = w.cursor_row;
+    st.shown.cursor_col = w.cursor_col;
+    st.shown.cursor_visible = w.cursor_visible;
+    st.shown.cursor_shape = w.cursor_shape;
+  } else {
+    st.shown = w;
+  }
   st.shown_valid = true;
   if (w.cursor_visible && kit::Screen::contains(w.cursor_row, w.cursor_col)) {
     move_to(out, w.cursor_row, w.cursor_col, w, st, c, at);
@@ -183,23 +227,26 @@ std::string render_screen(const kit::Screen& w, WriterState& st, const TermCaps&
   } else {
     set_cursor(out, 0, st, c);
   }
-  return out;
+  return out.bytes();
 }
 
 std::string render_notice(std::string_view text, int width, WriterState& st, const TermCaps& c) {
   st.forget();
-  std::string out = c.sgr0 + c.clear;
+  std::string room;
+  FrameBytes out(room);
+  out.put(c.sgr0);
+  out.put(c.clear);
   auto w = static_cast<std::size_t>(std::max(width, 1));
   for (int row = 0; !text.empty(); ++row) {
     std::size_t n = text.size() <= w ? text.size() : text.rfind(' ', w);
     if (n == std::string_view::npos || n == 0) n = std::min(w, text.size());  // a word longer than a line
-    out += c.cursor_to(row, 0);
-    out += text.substr(0, n);
+    out.put(c.cursor_to(row, 0));
+    out.put(text.substr(0, n));
     text.remove_prefix(n);
     while (text.starts_with(' ')) text.remove_prefix(1);
   }
   set_cursor(out, 0, st, c);
-  return out;
+  return std::string(out.bytes());
 }
 
 }  // namespace terminal

@@ -17,6 +17,7 @@ struct WriterState {
   int pen = -1;  // the attribute the terminal writes in
   int row = -1, col = -1;
   int cursor_mode = -1;  // 0 hidden, 1 normal, 2 insert
+  std::string room;      // where render_screen writes a frame's bytes, kept from frame to frame
 
   void forget() { *this = WriterState{}; }
 };
@@ -38,8 +39,9 @@ inline constexpr int smallest_rows = kit::Screen::rows - 1, smallest_cols = kit:
 // left out stands where that row would begin, the terminal's last row.
 Placement place_screen(int rows, int cols, TermCaps& caps);
 
-std::string render_screen(const kit::Screen& wanted, WriterState& st, const TermCaps& caps,
-                          const Placement& at);
+// The bytes to write, in st.room: good until the next call.
+std::string_view render_screen(const kit::Screen& wanted, WriterState& st, const TermCaps& caps,
+                               const Placement& at);
 
 // The whole terminal blanked and the text at its top, broken into lines at blanks to fit `cols`; the
 // cursor hidden.
