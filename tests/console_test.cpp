@@ -153,15 +153,19 @@ TEST(RawModes, SingleKeysForBothAndEachSwitchOnlyItsOwnModes) {
   cooked.c_cc[VTIME] = 5;
   struct Case {
     tty::RawOptions options;
-    tcflag_t iflag, lflag;
+    tcflag_t iflag, lflag, oflag;
   };
-  for (const Case& c : {Case{{}, BRKINT | INPCK | PARMRK | IUTF8, ECHOE},
-                        Case{{.signal_keys_always = true}, BRKINT | INPCK | PARMRK | IUTF8, ECHOE | ISIG},
-                        Case{{.plain_line_input = true}, IUTF8, ECHOE}}) {
+  // Without output_as_written a line feed still starts a new line.
+  const tcflag_t kept = OPOST | ONLCR;
+  for (const Case& c :
+       {Case{{}, BRKINT | INPCK | PARMRK | IUTF8, ECHOE, kept},
+        Case{{.signal_keys_always = true}, BRKINT | INPCK | PARMRK | IUTF8, ECHOE | ISIG, kept},
+        Case{{.plain_line_input = true}, IUTF8, ECHOE, kept},
+        Case{{.output_as_written = true}, BRKINT | INPCK | PARMRK | IUTF8, ECHOE, ONLCR}}) {
     const termios raw = tty::raw_modes(cooked, c.options);
     EXPECT_EQ(raw.c_iflag, c.iflag);
     EXPECT_EQ(raw.c_lflag, c.lflag);
-    EXPECT_EQ(raw.c_oflag, cooked.c_oflag);  // a line feed still starts a new line
+    EXPECT_EQ(raw.c_oflag, c.oflag);
     EXPECT_EQ(raw.c_cc[VMIN], 1);
     EXPECT_EQ(raw.c_cc[VTIME], 0);
   }

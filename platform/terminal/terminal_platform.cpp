@@ -88,7 +88,8 @@ int open_terminal(int flags) {
 // Ctrl-\ still signal and walk the program out, and the suspend key (Ctrl-Z) stops it as in any
 // program: the terminal is given back first and taken again, redrawn, when it is continued.
 void set_key_modes(const TerminalPlatform::State& s) {
-  const termios t = tty::raw_modes(s.saved, {.signal_keys_always = true});  // CR is Enter, LF Ctrl-Enter
+  // CR is Enter, LF Ctrl-Enter; every character is placed by cursor address.
+  const termios t = tty::raw_modes(s.saved, {.signal_keys_always = true, .output_as_written = true});
   tcsetattr(s.out_fd, TCSANOW, &t);
 }
 
@@ -227,8 +228,12 @@ bool pause_until(TerminalPlatform::State& s, Clock::time_point deadline, bool ev
     if (s.walking_out() && !even_walking_out) return false;
     auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) return true;
+    // A pause of a frame or less does without the signal pipe, which costs each of a lookup's sixty
+    // frames a look at it: a signal still cuts the sleep short, and one that came just before it is
+    // seen at most a frame late.
+    const bool short_pause = left <= frame_length;
     pollfd p{signals::wake_fd(), POLLIN, 0};
-    ::poll(&p, 1, poll_ms(left));
+    ::poll(short_pause ? nullptr : &p, short_pause ? 0 : 1, poll_ms(left));
   }
 }
 

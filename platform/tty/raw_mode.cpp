@@ -10,6 +10,7 @@ termios raw_modes(termios t, RawOptions options) {
   // Local: keys one at a time, no echo, no ^V quoting.
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   if (options.signal_keys_always) t.c_lflag |= ISIG;
+  if (options.output_as_written) t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   return t;
