@@ -2,27 +2,58 @@
 # What a three-window lookup costs in a pseudo-terminal: the CPU time of tarivon (goal at most 2 ms per
 # lookup), the bytes and frames it writes, and beside it the floor on this machine: a program that only
 # writes as many frames of the same size with the same 15 ms pauses. The frames and their pacing are the
-# program's; what lies above the floor is the writer's and the loop's own work.
-# Usage: sh bench/frames.sh   (BUILD=dir picks another build directory, LOOKUPS=n the count, default 15)
+# program's; what lies above the floor is the writer's and the loop's own work. On a virtual machine
+# both figures move by a fifth from one minute to the next, so the two are measured in turn, ROUNDS
+# times, and the median of each is compared. The screen writer alone over the same frames, with warm
+# caches, is printed last (build/bin/screen_writer_bench).
+# Usage: sh bench/frames.sh   (BUILD=dir picks another build directory, LOOKUPS=n the lookups per
+# round, default 15, ROUNDS=n the rounds, default 5)
 set -e
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
 PROBE="$PWD/$BUILD/bin/pty_lookup_probe"
+TARIVON="$PWD/$BUILD/bin/tarivon"
 LOOKUPS=${LOOKUPS:-15}
-if [ ! -x "$PROBE" ] || [ ! -x "$BUILD/bin/tarivon" ]; then
-  echo "frames: $PROBE or $BUILD/bin/tarivon is not built (make build)" >&2
+ROUNDS=${ROUNDS:-5}
+if [ ! -x "$PROBE" ] || [ ! -x "$TARIVON" ]; then
+  echo "frames: $PROBE or $TARIVON is not built (make build)" >&2
   exit 2
 fi
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
 cd data
-status=0
-"$PROBE" --lookups "$LOOKUPS" --max-cpu-ms 2 -- "$PWD/../$BUILD/bin/tarivon" >/tmp/frames.$$ || status=$?
-cat /tmp/frames.$$
-frames=$(sed -n 's/.* frames=\([0-9]*\).*/\1/p' /tmp/frames.$$)
-bytes=$(sed -n 's/.* bytes=\([0-9]*\).*/\1/p' /tmp/frames.$$)
-rm -f /tmp/frames.$$
-if [ -n "$frames" ] && [ "$frames" -gt 0 ]; then
+cpus=""
+floors=""
+for _ in $(seq "$ROUNDS"); do
+  "$PROBE" --lookups "$LOOKUPS" --max-cpu-ms 1000 -- "$TARIVON" >"$out" || {
+    cat "$out"
+    exit 2
+  }
+  line=$(sed -n 's/^cpu_ms=//p' "$out")
+  cpu=${line%% *}
+  frames=$(echo "$line" | sed -n 's/.* frames=\([0-9]*\).*/\1/p')
+  bytes=$(echo "$line" | sed -n 's/.* bytes=\([0-9]*\).*/\1/p')
   floor=$("$PROBE" --lookups "$LOOKUPS" --max-cpu-ms 1000 -- "$PROBE" --floor "$frames" $((bytes / frames)) |
     sed -n 's/^cpu_ms=\([0-9.]*\).*/\1/p')
-  echo "floor: $frames writes of $((bytes / frames)) bytes with 15 ms pauses cost ${floor} ms of CPU here"
+  echo "round: tarivon ${cpu} ms, floor ${floor} ms ($bytes bytes in $frames frames)"
+  cpus="$cpus $cpu"
+  floors="$floors $floor"
+done
+status=0
+echo "$cpus" "|" "$floors" | awk -v n="$ROUNDS" -v l="$LOOKUPS" '
+  function median(a, k,   i, j, t) {
+    for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+    return (k % 2) ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
+  }
+  {
+    for (i = 1; i <= n; i++) { c[i] = $i; f[i] = $(n + 1 + i) }
+    mc = median(c, n); mf = median(f, n)
+    printf "lookup of 214 on xterm-256color, median of %d rounds of %d: CPU %.2f ms (goal at most 2.0 ms)\n", n, l, mc
+    printf "floor (only the writes and the pauses): %.2f ms; above it: %.2f ms\n", mf, mc - mf
+    exit (mc > 2.0) ? 1 : 0
+  }' || status=$?
+if [ -x "../$BUILD/bin/screen_writer_bench" ]; then
+  "../$BUILD/bin/screen_writer_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null |
+    awk '/_median/ { printf "the screen writer alone, warm caches: %s %s per lookup\n", $2, $3 }'
 fi
 exit $status
