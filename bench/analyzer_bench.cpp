@@ -1,5 +1,6 @@
 // tarivon on the scripted platform (no tones, no frame pacing): the lookup of a prefix held by all
-// three databases, from Enter to the third window drawn, and a whole run from start to exit.
+// three databases, from Enter to the third window drawn, and a whole run from start to exit; and the
+// terminal's screen writer over that lookup's frames.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
@@ -15,6 +16,8 @@
 #include "analyzer/screens.h"
 #include "analyzer/tarivon.h"
 #include "analyzer/window_look.h"
+#include "platform/terminal/screen_writer.h"
+#include "platform/terminal/terminfo.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
@@ -110,6 +113,46 @@ void BM_WholeRun(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WholeRun)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+struct RecordingPlatform : test::ScriptedPlatform {
+  std::vector<kit::Screen> screens;
+  void present(const kit::Screen& screen) override {
+    ScriptedPlatform::present(screen);
+    screens.push_back(screen);
+  }
+};
+
+// The screens of the lookup above, the one before Enter first.
+std::vector<kit::Screen> lookup_frames() {
+  data();
+  RecordingPlatform p;
+  analyzer::Tarivon t(p);
+  to_prompt(t);
+  p.screens = {p.last_frame};
+  analyzer::show_lookup_results(t, shared_prefix);
+  if (t.match_count != 3) std::abort();
+  return p.screens;
+}
+
+// Those frames written in turn with xterm's strings, as a run in a pseudo-terminal writes them.
+void BM_WriteLookupFrames(benchmark::State& state) {
+  static const std::vector<kit::Screen> frames = lookup_frames();
+  terminal::TermCaps caps = terminal::ansi_caps(terminal::ColourDepth::sixteen);
+  const terminal::Placement at = terminal::place_screen(kit::Screen::rows, kit::Screen::cols, caps);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    terminal::WriterState st;
+    st.shown = frames.front();
+    st.shown_valid = true;
+    bytes = 0;
+    for (std::size_t i = 1; i < frames.size(); ++i)
+      bytes += terminal::render_screen(frames[i], st, caps, at).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["frames"] = static_cast<double>(frames.size() - 1);
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_WriteLookupFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

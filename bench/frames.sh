@@ -5,7 +5,7 @@
 # program's; what lies above the floor is the writer's and the loop's own work. On a virtual machine
 # both figures move by a fifth from one minute to the next, so the two are measured in turn, ROUNDS
 # times, and the median of each is compared. The screen writer alone over the same frames, with warm
-# caches, is printed last (build/bin/screen_writer_bench).
+# caches, is printed last (build/bin/analyzer_bench).
 # Usage: sh bench/frames.sh   (BUILD=dir picks another build directory, LOOKUPS=n the lookups per
 # round, default 15, ROUNDS=n the rounds, default 5)
 set -e
@@ -52,8 +52,9 @@ echo "$cpus" "|" "$floors" | awk -v n="$ROUNDS" -v l="$LOOKUPS" '
     printf "floor (only the writes and the pauses): %.2f ms; above it: %.2f ms\n", mf, mc - mf
     exit (mc > 2.0) ? 1 : 0
   }' || status=$?
-if [ -x "../$BUILD/bin/screen_writer_bench" ]; then
-  "../$BUILD/bin/screen_writer_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null |
+if [ -x "../$BUILD/bin/analyzer_bench" ]; then
+  "../$BUILD/bin/analyzer_bench" --benchmark_filter=BM_WriteLookupFrames --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true 2>/dev/null |
     awk '/_median/ { printf "the screen writer alone, warm caches: %s %s per lookup\n", $2, $3 }'
 fi
 exit $status
