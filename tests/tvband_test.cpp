@@ -277,8 +277,14 @@ TEST_F(Tvband, CopyOfLargeAndIrregularSourcesMatchesTheFieldByFieldCopy) {
   irregular[29 * 500 + 10] = '\x01';
   std::string cut_by_ctrl_z = regular;
   cut_by_ctrl_z[29 * 3000 + 24] = '\x1a';  // in a prefix, so the locality still repeats
+  // Larger than the part a copy sets on its way to the disk while it goes (4 MiB), with a short
+  // line beyond it.
+  std::string longer;
+  for (int i = 0; i < 160000; ++i)
+    longer += disk_record("TOWN " + std::to_string(i / 20000), std::to_string(200 + i % 800), 'C');
+  longer.insert(29 * 150000, "SHORT LINE\r\n");
 
-  for (const std::string* source : {&regular, &irregular, &cut_by_ctrl_z}) {
+  for (const std::string* source : {&regular, &irregular, &cut_by_ctrl_z, &longer}) {
     write_file("src.tvf", *source);
     int questions = 0;
     const std::string expected = field_by_field_copy("src.tvf", questions);
