@@ -15,7 +15,7 @@ EVERY=${EVERY:-100}
 RUNS=${RUNS:-9}
 [ -x "$TVBAND" ] || { echo "no $TVBAND: build first" >&2; exit 1; }
 
-. bench/lib/best_of.sh
+. bench/lib/wall_time.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -11,7 +11,7 @@ RECORDS=${RECORDS:-1000000}
 RUNS=${RUNS:-11}
 [ -x "$TVDB" ] || { echo "no $TVDB: build first" >&2; exit 1; }
 
-. bench/lib/best_of.sh
+. bench/lib/wall_time.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

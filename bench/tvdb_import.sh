@@ -14,7 +14,7 @@ RUNS=${RUNS:-3}
 LIMIT_KB=16384
 [ -x "$TVDB" ] || { echo "no $TVDB: build first" >&2; exit 1; }
 
-. bench/lib/best_of.sh
+. bench/lib/wall_time.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

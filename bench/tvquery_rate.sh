@@ -16,7 +16,7 @@ LIMIT_KB=16384
 GOAL=10
 [ -x "$TVQUERY" ] || { echo "no $TVQUERY: build first" >&2; exit 1; }
 
-. bench/lib/best_of.sh
+. bench/lib/wall_time.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

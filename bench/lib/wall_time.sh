@@ -1,4 +1,4 @@
-# Sourced by the benchmark scripts: the best wall time of repeated runs of a command.
+# Sourced by the benchmark scripts: the best or the median wall time of repeated runs of a command.
 now_ns() { date +%s%N; }
 best_of() {  # best_of COMMAND...: the shortest wall time of $RUNS runs, in nanoseconds
   best=
