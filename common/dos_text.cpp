@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -49,7 +50,8 @@ std::optional<DosTextIn> DosTextIn::open(const std::filesystem::path& path) {
 }
 
 DosTextIn::DosTextIn(FilePtr file)
-    : file_(std::move(file)), buffer_(std::make_unique_for_overwrite<char[]>(buffer_size)) {
+    : file_(std::move(file)), buffer_(static_cast<char*>(std::aligned_alloc(64, buffer_size))) {
+  if (!buffer_) throw std::bad_alloc();
   // Our own buffer does the buffering; a second one in stdio would only copy every byte twice.
   if (file_) std::setvbuf(file_.get(), nullptr, _IONBF, 0);
   if (!file_) ended_ = true;
@@ -74,16 +76,19 @@ bool DosTextIn::fill_raw(std::size_t want) {
   // The kept bytes go just before a 64-byte boundary where the room allows, so the read that
   // follows fills whole cache lines: the kernel copies into an unaligned place markedly slower.
   std::size_t kept = end_ - pos_;
-  const auto line = reinterpret_cast<std::uintptr_t>(buffer_.get() + kept) % 64;
+  const std::size_t line = kept % 64;
   const std::size_t start = line == 0 || buffer_size - want < 64 ? 0 : 64 - line;
   std::memmove(buffer_.get() + start, buffer_.get() + pos_, kept);
   pos_ = start;
   end_ = start + kept;
   while (end_ - pos_ < want) {
-    std::size_t n = std::fread(buffer_.get() + end_, 1, buffer_size - end_, file_.get());
+    const std::size_t held = end_ - pos_;
+    const std::size_t ask = (buffer_size - pos_) / want * want - held;
+    std::size_t n = std::fread(buffer_.get() + end_, 1, ask, file_.get());
     if (n == 0) {
       // Keep what was buffered: the reader still hands it out before reporting the end.
       if (std::ferror(file_.get())) failed_ = true;
+      ended_ = true;
       break;
     }
     end_ += n;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +18,10 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+struct FreeBytes {
+  void operator()(char* p) const { std::free(p); }
+};
 
 // Reads through a buffer of its own, so a byte costs no library call and a whole file goes by in
 // one buffered pass; bulk readers may look at the raw buffered bytes (see raw()).
@@ -52,7 +57,9 @@ class DosTextIn {
 
   // Raw bytes buffered and not yet taken (CR and Ctrl-Z not yet applied), and taking them.
   // fill_raw() tops the buffer up so at least `want` bytes stand there when the file still holds
-  // them; false when nothing is left.
+  // them; false when nothing is left. It reads whole multiples of `want` past the bytes not yet
+  // taken where the room allows, so a reader that takes `want` bytes at a time from a buffer that
+  // starts on a cache line finds every piece on a cache line again after the next fill.
   std::span<const char> raw() const { return {buffer_.get() + pos_, end_ - pos_}; }
   void take_raw(std::size_t n) { pos_ += n; }
   bool fill_raw(std::size_t want);
@@ -61,7 +68,7 @@ class DosTextIn {
   bool refill();
 
   FilePtr file_;
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[], FreeBytes> buffer_;  // on a 64-byte boundary
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -281,13 +282,13 @@ TEST(FindPrefix, AgreesWithRecordByRecordReadingAroundOneDamagedRecord) {
   }
 }
 
-// The records around the end of the first read: the search stops after the plain blocks there
-// and tops the buffer up, and must take every record on both sides once. The record sought, or
-// a damaged record just before it, stands at each place from a block before the end of the read
-// to a block after it.
+// The records around the end of the first read (whole blocks of 64 records): the search stops
+// after the plain blocks there and tops the buffer up, and must take every record on both sides
+// once. The record sought, or a damaged record just before it, stands at each place from a block
+// before the end of the read to a block after it.
 TEST(FindPrefix, FindsEveryRecordAroundTheEndOfARead) {
   WorkDir dir;
-  const std::size_t read_end = common::DosTextIn::buffer_size / 29;
+  const std::size_t read_end = common::DosTextIn::buffer_size / (29 * 64) * 64;
   std::string plain;
   for (std::size_t i = 0; i < read_end + 400; ++i)
     plain += disk_record("TOWN" + std::to_string(i), "200", 'C');
@@ -309,6 +310,39 @@ TEST(FindPrefix, FindsEveryRecordAroundTheEndOfARead) {
         }
       }
     }
+  }
+}
+
+// A reader that takes whole pieces finds each fill on a cache line and holding whole pieces, fill
+// after fill; one that leaves bytes behind gets them again before the rest. Either way every byte
+// comes out once, in order, up to the end.
+TEST(DosTextIn, FillsInWholePiecesOnCacheLines) {
+  WorkDir dir;
+  constexpr std::size_t piece = 29 * 64;
+  std::string bytes;
+  for (std::size_t i = 0; i < 3 * common::DosTextIn::buffer_size + 1000; ++i)
+    bytes.push_back(static_cast<char>('A' + i % 26));
+  write_file("db", bytes);
+  for (std::size_t left_behind : {std::size_t{0}, std::size_t{29}, std::size_t{100}}) {
+    SCOPED_TRACE("left behind " + std::to_string(left_behind));
+    auto in = common::DosTextIn::open("db");
+    ASSERT_TRUE(in);
+    std::string got;
+    while (in->fill_raw(piece)) {
+      std::span<const char> raw = in->raw();
+      std::size_t take = raw.size();
+      if (left_behind == 0 && raw.size() >= piece) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(raw.data()) % 64, 0u);
+        if (got.size() + raw.size() < bytes.size()) {  // the last fill stops at the end of the file
+          EXPECT_EQ(raw.size() % piece, 0u);
+        }
+      } else if (raw.size() > left_behind + piece) {
+        take = raw.size() - left_behind;
+      }
+      got.append(raw.data(), take);
+      in->take_raw(take);
+    }
+    EXPECT_EQ(got, bytes);
   }
 }
 
