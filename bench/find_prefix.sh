@@ -1,22 +1,31 @@
 #!/bin/sh
 # Runs the built find_prefix_bench (from build/bin, or the directory given as $1) and prints the
-# median times of the search and of the plain read, and their ratio next to the goal of 1.3x; fails
-# above 2x. The read that also looks at every byte once is shown as the floor of any search.
+# ratio of the search to the plain read of the same file next to the goal of 1.3x; fails above 2x.
+# The ratio comes from the two timed in turn (BM_SearchBesideRead), so that a change in the host's
+# load between two separate measurements does not enter it; the separate medians are printed for
+# scale, and the read that also looks at every byte once as the floor of any search.
 set -eu
 cd "$(dirname "$0")/.."
 BIN=${1:-build/bin}
 BENCH=$BIN/find_prefix_bench
 [ -x "$BENCH" ] || { echo "no $BENCH: build first" >&2; exit 1; }
 
-. bench/lib/medians.sh
-medians "$BENCH" | awk '
-  { time[$1] = $2 }
+"$BENCH" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true --benchmark_format=json \
+  2>/dev/null | awk '
+  function value(line) { sub(/^[^:]*: */, "", line); sub(/,$/, "", line); return line + 0 }
+  /"name":/ { name = $2; gsub(/[",]/, "", name) }
+  /"real_time":/ { time[name] = value($0) }
+  /"ratio":/ { ratio[name] = value($0) }
+  /"search_us":/ { searched[name] = value($0) }
+  /"read_us":/ { read[name] = value($0) }
   END {
+    p = "BM_SearchBesideRead_median"
     s = time["BM_FindLastPrefix_median"]; r = time["BM_PlainFread_median"]; l = time["BM_PlainFreadLookedAt_median"]
-    if (s == "" || r == "" || l == "") { print "benchmark gave no medians" > "/dev/stderr"; exit 1 }
+    if (s == "" || r == "" || l == "" || !(p in ratio)) { print "benchmark gave no medians" > "/dev/stderr"; exit 1 }
     printf "records 100000 (2900000 bytes), median of 9\n"
     printf "find_prefix          %9.1f us\nplain fread          %9.1f us\n", s, r
     printf "fread, bytes looked  %9.1f us (%.2f x the plain read: the floor of any search)\n", l, l / r
-    printf "ratio                %9.2f (search / read, goal 1.30, limit 2.00)\n", s / r
-    exit (s / r > 2.0) ? 1 : 0
+    printf "in turn              %9.1f us against %.1f us\n", searched[p], read[p]
+    printf "ratio                %9.2f (search / read, in turn; goal 1.30, limit 2.00)\n", ratio[p]
+    exit (ratio[p] > 2.0) ? 1 : 0
   }'

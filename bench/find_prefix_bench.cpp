@@ -1,10 +1,14 @@
 // The search of one prefix database against reading the same file plainly: a 100,000-record file,
-// searched for its last prefix, so every record is read.
+// searched for its last prefix, so every record is read. BM_SearchBesideRead times the two in turn
+// and gives their ratio; the others give each alone.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -35,6 +39,8 @@ class DatabaseFile {
                     prefix);
       out << line;
     }
+    out.close();
+    ::sync();
   }
   ~DatabaseFile() {
     std::error_code ec;
@@ -68,26 +74,77 @@ void BM_FindLastPrefix(benchmark::State& state) {
 }
 BENCHMARK(BM_FindLastPrefix)->Unit(benchmark::kMicrosecond);
 
-// The floor: open, fread the whole file through a 64 KiB buffer, close.
+// The plain read's buffer, 64 KiB on a cache line: the kernel copies into an unaligned place
+// markedly slower, and a buffer that lands wherever the heap puts it would make the floor move
+// from one run to the next.
+struct alignas(64) ReadBuffer {
+  char bytes[64 * 1024];
+};
+
+// Open, fread the whole file through the buffer, close: what any search costs at least. Calls
+// look(bytes, n) on each piece read; false when the file cannot be opened.
+template <class Look>
+bool plain_fread(const std::string& name, ReadBuffer& buffer, Look look) {
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (f == nullptr) return false;
+  while (std::size_t n = std::fread(buffer.bytes, 1, sizeof buffer.bytes, f)) look(buffer.bytes, n);
+  std::fclose(f);
+  benchmark::DoNotOptimize(buffer.bytes);
+  return true;
+}
+
+bool plain_fread(const std::string& name, ReadBuffer& buffer) {
+  std::size_t total = 0;
+  bool read = plain_fread(name, buffer, [&](const char*, std::size_t n) { total += n; });
+  benchmark::DoNotOptimize(total);
+  return read;
+}
+
+// The floor: the plain read alone.
 void BM_PlainFread(benchmark::State& state) {
   const std::string name = database().path().string();
-  std::vector<char> buffer(64 * 1024);
+  auto buffer = std::make_unique<ReadBuffer>();
   for (auto _ : state) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (f == nullptr) {
+    if (!plain_fread(name, *buffer)) {
       state.SkipWithError("cannot open the file");
       break;
     }
-    std::size_t total = 0;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), f)) total += n;
-    std::fclose(f);
-    benchmark::DoNotOptimize(total);
-    benchmark::DoNotOptimize(buffer.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * record_count *
                           (common::record_width + 2));
 }
 BENCHMARK(BM_PlainFread)->Unit(benchmark::kMicrosecond);
+
+// A search, then the plain read, each timed on its own, over and over: on a shared host the
+// speed of memory changes from one second to the next, and two figures taken a minute apart
+// would differ by that as much as by the search. The counters give each one's mean and the ratio
+// of their sums.
+void BM_SearchBesideRead(benchmark::State& state) {
+  using clock = std::chrono::steady_clock;
+  const std::string name = database().path().string();
+  auto buffer = std::make_unique<ReadBuffer>();
+  common::PrefixRecord record;
+  clock::duration searching{}, reading{};
+  for (auto _ : state) {
+    const clock::time_point start = clock::now();
+    bool found = common::find_prefix("999", name, record);
+    benchmark::DoNotOptimize(found);
+    const clock::time_point searched = clock::now();
+    bool read = plain_fread(name, *buffer);
+    reading += clock::now() - searched;
+    searching += searched - start;
+    if (!found || !read) {
+      state.SkipWithError("the last prefix was not found, or the file could not be read");
+      break;
+    }
+  }
+  const double search_us = std::chrono::duration<double, std::micro>(searching).count();
+  const double read_us = std::chrono::duration<double, std::micro>(reading).count();
+  state.counters["search_us"] = benchmark::Counter(search_us, benchmark::Counter::kAvgIterations);
+  state.counters["read_us"] = benchmark::Counter(read_us, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = read_us > 0 ? search_us / read_us : 0;
+}
+BENCHMARK(BM_SearchBesideRead)->Unit(benchmark::kMicrosecond);
 
 // The same read, then one word of every 64-byte cache line looked at, which brings every byte to
 // the processor: no search can do less, since every byte may be a line end. It costs more than
@@ -95,19 +152,21 @@ BENCHMARK(BM_PlainFread)->Unit(benchmark::kMicrosecond);
 // processor's nearer caches.
 void BM_PlainFreadLookedAt(benchmark::State& state) {
   const std::string name = database().path().string();
-  std::vector<std::uint64_t> buffer(64 * 1024 / sizeof(std::uint64_t));
+  auto buffer = std::make_unique<ReadBuffer>();
   for (auto _ : state) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (f == nullptr) {
+    std::uint64_t seen = 0;
+    bool read = plain_fread(name, *buffer, [&](const char* bytes, std::size_t n) {
+      for (std::size_t i = 0; i + sizeof seen <= n; i += 64) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        seen |= word;
+      }
+    });
+    benchmark::DoNotOptimize(seen);
+    if (!read) {
       state.SkipWithError("cannot open the file");
       break;
     }
-    std::uint64_t seen = 0;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size() * sizeof(std::uint64_t), f))
-      for (std::size_t i = 0; i < n / sizeof(std::uint64_t); i += 64 / sizeof(std::uint64_t))
-        seen |= buffer[i];
-    std::fclose(f);
-    benchmark::DoNotOptimize(seen);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * record_count *
                           (common::record_width + 2));
