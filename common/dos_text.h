@@ -27,7 +27,7 @@ struct FreeBytes {
 // one buffered pass; bulk readers may look at the raw buffered bytes (see raw()).
 class DosTextIn {
  public:
-  static constexpr std::size_t buffer_size = 128 * 1024;
+  static constexpr std::size_t buffer_size = 256 * 1024;
 
   // Opens a regular file for reading; nothing for a directory, a device or a FIFO (which could
   // block forever), or a file that cannot be opened.

@@ -125,8 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(same(r, m), "read_record took other fields than the model");
     }
   } else {
-    // Enough filler records that the 64 KiB boundary of the reader's buffer falls within the
-    // first kilobyte of the input; only the search is run over such a file (reading it byte by
+    // Enough filler records that the end of the reader's first read falls within the first
+    // kilobyte of the input; only the search is run over such a file (reading it byte by
     // byte under the fuzzer's instrumentation takes too long).
     const std::string_view filler =
         (data[0] & 0x08) ? "FILLER                 ~~~*\r\n" : "FILLER                 ~~~*\n";
