@@ -57,10 +57,23 @@ class FrameBytes {
     std::memcpy(room_.data() + used_, glyphs.bytes[ch].data(), 4);
     used_ += glyphs.size[ch];
   }
+  void put_glyphs(const kit::Cell* cells, std::size_t n) {
+    make_room(4 * n);
+    char* at = room_.data() + used_;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::memcpy(at, glyphs.bytes[cells[i].ch].data(), 4);
+      at += glyphs.size[cells[i].ch];
+    }
+    used_ = static_cast<std::size_t>(at - room_.data());
+  }
 
  private:
   void make_room(std::size_t more) {
-    if (used_ + more > room_.size()) room_.resize(std::max(2 * room_.size(), used_ + more + 4096));
+    if (used_ + more > room_.size()) [[unlikely]]
+      grow(more);
+  }
+  [[gnu::noinline]] void grow(std::size_t more) {
+    room_.resize(std::max(2 * room_.size(), used_ + more + 4096));
   }
 
   std::string& room_;
@@ -92,12 +105,6 @@ void set_pen(FrameBytes& out, int attr, WriterState& st, const TermCaps& c) {
 static_assert(sizeof(kit::Cell) == 2 && std::is_trivially_copyable_v<kit::Cell>);
 std::uint16_t bits(const kit::Cell& cell) {
   return std::bit_cast<std::uint16_t>(cell);
-}
-
-void put_char(FrameBytes& out, const kit::Cell& cell, WriterState& st, int col) {
-  out.put_glyph(cell.ch);
-  // Past the last column the terminal's cursor waits to wrap: its position is no longer sure.
-  st.col = col + 1 < cols ? col + 1 : -1;
 }
 
 bool same_look(int a, int b, const TermCaps& c) {
@@ -197,15 +204,29 @@ std::string_view render_screen(const kit::Screen& w, WriterState& st, const Term
   for (int row = 0; row < kit::Screen::rows; ++row) {
     if (row == at.left_out) continue;
     auto [first, last] = span[static_cast<std::size_t>(row)];
+    // The bottom-right cell of a terminal that scrolls on it is left as it is.
+    if (at.last_cell_scrolls && row == kit::Screen::rows - 1) last = std::min(last, cols - 1);
     const kit::Cell* want = &w.at(row, 0);
     const kit::Cell* have = &st.shown.at(row, 0);
-    for (int col = first; col < last; ++col) {
+    auto unchanged = [&](int col) { return st.shown_valid && bits(want[col]) == bits(have[col]); };
+    for (int col = first; col < last;) {
+      if (unchanged(col)) {
+        // Four cells at a time past a stretch that has not changed.
+        ++col;
+        while (col + 4 <= last && std::memcmp(want + col, have + col, 4 * sizeof(kit::Cell)) == 0) col += 4;
+        continue;
+      }
       const kit::Cell& cell = want[col];
-      if (st.shown_valid && bits(cell) == bits(have[col])) continue;
-      if (at.last_cell_scrolls && row == kit::Screen::rows - 1 && col == cols - 1) continue;
       if (st.row != row || st.col != col) move_to(out, row, col, w, st, c, at);
       if (st.pen != cell.attr) set_pen(out, cell.attr, st, c);
-      put_char(out, cell, st, col);
+      // The changed cells that follow in the same colours need neither a move nor a pen: their
+      // glyphs go out as they stand.
+      int end = col + 1;
+      while (end < last && want[end].attr == cell.attr && !unchanged(end)) ++end;
+      out.put_glyphs(want + col, static_cast<std::size_t>(end - col));
+      // Past the last column the terminal's cursor waits to wrap: its position is no longer sure.
+      st.col = end < cols ? end : -1;
+      col = end;
     }
   }
   // What the terminal shows now: only the rows that changed need copying.
