@@ -106,6 +106,22 @@ TEST(ScreenWriter, ShortHopsRewriteCellsAndLongOnesMoveTheCursor) {
   EXPECT_EQ(w.render(s), "\x1b[3;1Ha  b\x1b[3;21Hc");
 }
 
+// Changes that meet the edges of the writer's four-cell steps: the first and last cell of a row,
+// a run across a step, one lone cell within a step.
+TEST(ScreenWriter, FindsChangesAtEveryPlaceOfARow) {
+  Writer w;
+  kit::Screen s = blank_screen();
+  s.cursor_visible = false;
+  w.render(s);
+  print(s, 7, 0, 0x07, "a");
+  print(s, 7, 3, 0x07, "bc");  // columns 3 and 4: one run
+  print(s, 7, 41, 0x07, "d");
+  print(s, 7, 79, 0x07, "e");
+  EXPECT_EQ(w.render(s), "\x1b[8;1Ha  bc\x1b[8;42Hd\x1b[8;80He");
+  print(s, 8, 79, 0x07, "f");  // alone at the end of a row
+  EXPECT_EQ(w.render(s), "\x1b[9;80Hf");
+}
+
 TEST(ScreenWriter, LastCellIsLeftAloneWhereWritingItWouldScroll) {
   // Only where the screen's bottom-right cell is the terminal's.
   struct Size {

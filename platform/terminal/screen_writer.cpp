@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -107,6 +108,47 @@ std::uint16_t bits(const kit::Cell& cell) {
   return std::bit_cast<std::uint16_t>(cell);
 }
 
+// Four cells as one word, and where two such words differ: bit 15 of each 16-bit lane is set where
+// the cells differ, the others clear.
+static_assert(cols % 4 == 0);
+std::uint64_t four_cells(const kit::Cell* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+std::uint64_t cells_differ(const kit::Cell* a, const kit::Cell* b) {
+  constexpr std::uint64_t low15 = 0x7FFF7FFF7FFF7FFFULL;
+  const std::uint64_t x = four_cells(a) ^ four_cells(b);
+  return (((x & low15) + low15) | x) & ~low15;
+}
+// The place in its word of the first and of the last cell that cells_differ marked.
+int first_marked(std::uint64_t d) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(d) / 16;
+  return std::countl_zero(d) / 16;
+}
+int last_marked(std::uint64_t d) {
+  if constexpr (std::endian::native == std::endian::little) return 3 - std::countl_zero(d) / 16;
+  return 3 - std::countr_zero(d) / 16;
+}
+
+// The changed span of a row known to differ: the first differing cell and one past the last.
+std::pair<int, int> changed_span(const kit::Cell* want, const kit::Cell* have) {
+  int first = 0, last = cols - 4;
+  std::uint64_t d;
+  while ((d = cells_differ(want + first, have + first)) == 0) first += 4;
+  first += first_marked(d);
+  while ((d = cells_differ(want + last, have + last)) == 0) last -= 4;
+  return {first, last + last_marked(d) + 1};
+}
+
+// How many cells of the span differ.
+int changed_cells(const kit::Cell* want, const kit::Cell* have, int first, int last) {
+  int n = 0;
+  for (int col = first / 4 * 4; col < last; col += 4)
+    n += std::popcount(cells_differ(want + col, have + col));
+  return n;
+}
+
 bool same_look(int a, int b, const TermCaps& c) {
   return a == b || (a >= 0 && b >= 0 &&
                     style_for(static_cast<std::uint8_t>(a), c.depth) ==
@@ -190,11 +232,9 @@ std::string_view render_screen(const kit::Screen& w, WriterState& st, const Term
     int first = 0, last = cols;
     if (st.shown_valid) {
       if (std::memcmp(want, have, sizeof(kit::Cell) * cols) == 0) continue;
-      while (bits(want[first]) == bits(have[first])) ++first;
-      while (bits(want[last - 1]) == bits(have[last - 1])) --last;
+      std::tie(first, last) = changed_span(want, have);
       // Counted only as far as the cursor's question needs.
-      if (changed <= hide_cursor_above)
-        for (int col = first; col < last; ++col) changed += bits(want[col]) != bits(have[col]);
+      if (changed <= hide_cursor_above) changed += changed_cells(want, have, first, last);
     } else {
       changed += cols;
     }
