@@ -102,8 +102,9 @@ Window* active(Kit& kit) {
 void recompose(Kit& kit, const Rect& area) {
   const Rect r = clip_to_screen(area);
   if (r.empty()) return;
+  const auto width = static_cast<std::size_t>(r.right - r.left + 1);
   for (int row = r.top; row <= r.bottom; ++row)
-    for (int col = r.left; col <= r.right; ++col) kit.screen.at(row, col) = kit.background.at(row, col);
+    std::copy_n(&kit.background.at(row, r.left), width, &kit.screen.at(row, r.left));
   for (const auto& p : kit.windows) {
     Window& w = *p;
     if (!w.shown) continue;
@@ -122,8 +123,9 @@ void recompose(Kit& kit, const Rect& area) {
     }
     const int top = std::max(r.top, w.outer.top), bottom = std::min(r.bottom, w.outer.bottom);
     const int left = std::max(r.left, w.outer.left), right = std::min(r.right, w.outer.right);
+    if (left > right) continue;
     for (int row = top; row <= bottom; ++row)
-      for (int col = left; col <= right; ++col) kit.screen.at(row, col) = w.cell(row, col);
+      std::copy_n(&w.cell(row, left), right - left + 1, &kit.screen.at(row, left));
   }
 }
 
