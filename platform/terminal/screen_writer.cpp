@@ -144,8 +144,12 @@ std::pair<int, int> changed_span(const kit::Cell* want, const kit::Cell* have) {
 // How many cells of the span differ.
 int changed_cells(const kit::Cell* want, const kit::Cell* have, int first, int last) {
   int n = 0;
-  for (int col = first / 4 * 4; col < last; col += 4)
-    n += std::popcount(cells_differ(want + col, have + col));
+  for (int col = first / 4 * 4; col < last; col += 4) {
+    // The marks moved down to bit 0 of their lanes and summed into the top lane (std::popcount
+    // is a library call on processors the build does not assume have the instruction).
+    constexpr std::uint64_t lane_ones = 0x0001000100010001ULL;
+    n += static_cast<int>((((cells_differ(want + col, have + col) >> 15) & lane_ones) * lane_ones) >> 48);
+  }
   return n;
 }
 
@@ -248,7 +252,8 @@ std::string_view render_screen(const kit::Screen& w, WriterState& st, const Term
     if (at.last_cell_scrolls && row == kit::Screen::rows - 1) last = std::min(last, cols - 1);
     const kit::Cell* want = &w.at(row, 0);
     const kit::Cell* have = &st.shown.at(row, 0);
-    auto unchanged = [&](int col) { return st.shown_valid && bits(want[col]) == bits(have[col]); };
+    const bool valid = st.shown_valid;  // read once: the frame's bytes are written through a char*
+    auto unchanged = [&](int col) { return valid && bits(want[col]) == bits(have[col]); };
     for (int col = first; col < last;) {
       if (unchanged(col)) {
         // Four cells at a time past a stretch that has not changed.
