@@ -53,11 +53,6 @@ class FrameBytes {
     std::memcpy(room_.data() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
-  void put_glyph(std::uint8_t ch) {
-    make_room(4);
-    std::memcpy(room_.data() + used_, glyphs.bytes[ch].data(), 4);
-    used_ += glyphs.size[ch];
-  }
   void put_glyphs(const kit::Cell* cells, std::size_t n) {
     make_room(4 * n);
     char* at = room_.data() + used_;
@@ -176,7 +171,7 @@ void move_to(FrameBytes& out, int row, int col, const kit::Screen& w, WriterStat
       ok = hop < jump.size() && same_look(cell.attr, st.pen, c);
     }
     if (ok) {
-      for (int x = st.col; x < col; ++x) out.put_glyph(w.at(row, x).ch);
+      out.put_glyphs(&w.at(row, st.col), static_cast<std::size_t>(col - st.col));
       st.col = col;
       return;
     }
@@ -258,7 +253,7 @@ std::string_view render_screen(const kit::Screen& w, WriterState& st, const Term
       if (unchanged(col)) {
         // Four cells at a time past a stretch that has not changed.
         ++col;
-        while (col + 4 <= last && std::memcmp(want + col, have + col, 4 * sizeof(kit::Cell)) == 0) col += 4;
+        while (col + 4 <= last && cells_differ(want + col, have + col) == 0) col += 4;
         continue;
       }
       const kit::Cell& cell = want[col];
