@@ -1,10 +1,11 @@
 // tarivon on the scripted platform (no tones, no frame pacing): the lookup of a prefix held by all
 // three databases, from Enter to the third window drawn, and a whole run from start to exit; and the
-// terminal's screen writer over that lookup's frames.
+// terminal's screen writer over that lookup's frames, with warm caches and with cold ones.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -153,6 +154,31 @@ void BM_WriteLookupFrames(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_WriteLookupFrames)->Unit(benchmark::kMicrosecond);
+
+// The same with the caches emptied before each frame, as a run in a pseudo-terminal meets them after
+// each 15 ms pause: what the data and code the writer touches cost when they come from memory.
+void BM_WriteLookupFramesCold(benchmark::State& state) {
+  static const std::vector<kit::Screen> frames = lookup_frames();
+  static std::vector<char> sweep(64 << 20, 1);  // twice the largest last-level cache in common use
+  terminal::TermCaps caps = terminal::ansi_caps(terminal::ColourDepth::sixteen);
+  const terminal::Placement at = terminal::place_screen(kit::Screen::rows, kit::Screen::cols, caps);
+  for (auto _ : state) {
+    terminal::WriterState st;
+    st.shown = frames.front();
+    st.shown_valid = true;
+    std::chrono::duration<double> writing{};
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+      long sum = 0;
+      for (std::size_t k = 0; k < sweep.size(); k += 64) sum += sweep[k];
+      benchmark::DoNotOptimize(sum);
+      const auto start = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(terminal::render_screen(frames[i], st, caps, at).size());
+      writing += std::chrono::steady_clock::now() - start;
+    }
+    state.SetIterationTime(writing.count());
+  }
+}
+BENCHMARK(BM_WriteLookupFramesCold)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
