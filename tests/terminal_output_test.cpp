@@ -122,6 +122,23 @@ TEST(ScreenWriter, FindsChangesAtEveryPlaceOfARow) {
   EXPECT_EQ(w.render(s), "\x1b[9;80Hf");
 }
 
+// A terminal whose cursor address is not the ANSI form (VT52's ESC Y row col, offset by 32), placed
+// on a larger terminal: its own strings are sent, and a hop is rewritten only when shorter than they are.
+TEST(ScreenWriter, CursorAddressesInATerminalsOwnForm) {
+  Writer w;
+  w.caps.cursor_to = [](int row, int col) {
+    return std::string("\x1bY") + static_cast<char>(32 + row) + static_cast<char>(32 + col);
+  };
+  w.at = place_screen(27, 82, w.caps);
+  kit::Screen s = blank_screen();
+  s.cursor_visible = false;
+  w.render(s);
+  print(s, 2, 0, 0x07, "a");
+  print(s, 2, 2, 0x07, "b");                     // one unchanged blank between: rewritten
+  print(s, 2, 7, 0x07, "c");                     // four: as long as the address, so the cursor is moved
+  EXPECT_EQ(w.render(s), "\x1bY#!a b\x1bY#(c");  // row 3 and column 1 of the terminal: '#' and '!'
+}
+
 TEST(ScreenWriter, LastCellIsLeftAloneWhereWritingItWouldScroll) {
   // Only where the screen's bottom-right cell is the terminal's.
   struct Size {

@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -160,7 +161,18 @@ bool same_look(int a, int b, const TermCaps& c) {
 void move_to(FrameBytes& out, int row, int col, const kit::Screen& w, WriterState& st, const TermCaps& c,
              const Placement& at) {
   if (st.row == row && st.col == col) return;
-  const std::string& jump = c.goto_cell(row, col);
+  // In the ANSI form the row's part and the column's, joined.
+  std::array<char, 2 * sizeof(CursorPart::bytes)> joined;
+  std::string_view jump;
+  if (c.cup_ansi) {
+    const CursorPart& r = c.cup_row_part[static_cast<std::size_t>(row)];
+    const CursorPart& k = c.cup_col_part[static_cast<std::size_t>(col)];
+    std::memcpy(joined.data(), r.bytes.data(), r.bytes.size());
+    std::memcpy(joined.data() + r.size, k.bytes.data(), k.bytes.size());
+    jump = {joined.data(), static_cast<std::size_t>(r.size + k.size)};
+  } else {
+    jump = c.cup[static_cast<std::size_t>(row * cols + col)];
+  }
   if (st.row == row && st.col >= 0 && col > st.col && row != at.left_out &&
       static_cast<std::size_t>(col - st.col) < jump.size()) {
     std::size_t hop = 0;
@@ -208,14 +220,33 @@ Placement place_screen(int rows, int cols, TermCaps& c) {
   at.last_cell_scrolls =
       !c.last_cell_safe && at.top + shown_rows == rows && at.left + kit::Screen::cols == cols;
   std::array<int, 3> aim{at.top, at.left, at.left_out};
-  if (aim == c.cup_aim && !c.cup.empty()) return at;  // a resize that leaves the screen where it was
+  if (aim == c.cup_aim) return at;  // a resize that leaves the screen where it was
   c.cup_aim = aim;
+  bool ansi = true;
+  auto part = [&ansi](const std::string& text) {
+    CursorPart p;
+    ansi = ansi && text.size() <= p.bytes.size();
+    p.size = static_cast<std::uint8_t>(std::min(text.size(), p.bytes.size()));
+    std::copy_n(text.begin(), p.size, p.bytes.begin());
+    return p;
+  };
+  for (int row = 0; row < kit::Screen::rows; ++row)
+    c.cup_row_part[static_cast<std::size_t>(row)] =
+        part("\x1b[" + std::to_string(at.terminal_row(row) + 1) + ";");
+  for (int col = 0; col < kit::Screen::cols; ++col)
+    c.cup_col_part[static_cast<std::size_t>(col)] = part(std::to_string(at.left + col + 1) + "H");
   c.cup.clear();
   c.cup.reserve(static_cast<std::size_t>(kit::Screen::rows * kit::Screen::cols));
-  c.cup_cols = kit::Screen::cols;
   for (int row = 0; row < kit::Screen::rows; ++row)
-    for (int col = 0; col < kit::Screen::cols; ++col)
+    for (int col = 0; col < kit::Screen::cols; ++col) {
       c.cup.push_back(c.cursor_to(at.terminal_row(row), at.left + col));
+      const CursorPart& r = c.cup_row_part[static_cast<std::size_t>(row)];
+      const CursorPart& k = c.cup_col_part[static_cast<std::size_t>(col)];
+      ansi =
+          ansi && c.cup.back() == std::string(r.bytes.data(), r.size) + std::string(k.bytes.data(), k.size);
+    }
+  c.cup_ansi = ansi;
+  if (ansi) c.cup = {};
   return at;
 }
 

@@ -2,20 +2,35 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "kit/screen.h"
 #include "platform/terminal/colours.h"
 
 namespace terminal {
 
+// Part of a cursor address, kept zero-padded so that it is copied as one word.
+struct CursorPart {
+  std::array<char, 8> bytes{};
+  std::uint8_t size = 0;
+};
+
 // Every string is as it goes out: parameters filled in and padding applied by terminfo's rules.
 struct TermCaps {
   std::function<std::string(int, int)> cursor_to;  // the cursor to a terminal (row, col)
-  std::vector<std::string> cup;  // cursor to a screen (row, col), row-major, where place_screen put it
-  int cup_cols = 0;
-  std::array<int, 3> cup_aim{-1, -1, -1};  // the top, left and row left out that `cup` was made for
+  // The cursor to a screen (row, col) where place_screen put it. In the ANSI form, ESC [ row ; col H
+  // counted from 1, which nearly every terminal takes, as a part for each row and one for each column
+  // that the screen writer joins: a few cache lines, where a string for each cell would cost a cache
+  // miss for each move after every pause between frames. Any other form: a string for each cell, in
+  // `cup`, row-major.
+  bool cup_ansi = false;
+  std::array<CursorPart, kit::Screen::rows> cup_row_part;  // ESC [ row ;
+  std::array<CursorPart, kit::Screen::cols> cup_col_part;  // col H
+  std::vector<std::string> cup;                            // empty in the ANSI form
+  std::array<int, 3> cup_aim{-1, -1, -1};  // the top, left and row left out that the strings are for
   std::string sgr0, bold, blink, rev;
   std::array<std::string, 16> setaf, setab;  // empty when the terminal has fewer colours
   ColourDepth depth = ColourDepth::mono;
@@ -24,9 +39,6 @@ struct TermCaps {
   std::string smcup, rmcup, smkx, rmkx, clear, bel;
   bool last_cell_safe = true;  // writing the bottom-right cell does not scroll (xenl or no auto margins)
 
-  const std::string& goto_cell(int row, int col) const {
-    return cup[static_cast<std::size_t>(row * cup_cols + col)];
-  }
   // What puts the terminal back as the shell had it (the modes apart).
   std::string restore() const { return sgr0 + cnorm + shape_reset + rmkx + rmcup; }
 };
