@@ -5,7 +5,7 @@
 # program's; what lies above the floor is the writer's and the loop's own work. On a virtual machine
 # both figures move by a fifth from one minute to the next, so the two are measured in turn, ROUNDS
 # times, and the median of each is compared. The screen writer alone over the same frames, with warm
-# caches, is printed last (build/bin/analyzer_bench).
+# caches and with cold ones (as after each pause), is printed last (build/bin/analyzer_bench).
 # Usage: sh bench/frames.sh   (BUILD=dir picks another build directory, LOOKUPS=n the lookups per
 # round, default 15, ROUNDS=n the rounds, default 5)
 set -e
@@ -55,6 +55,8 @@ echo "$cpus" "|" "$floors" | awk -v n="$ROUNDS" -v l="$LOOKUPS" '
 if [ -x "../$BUILD/bin/analyzer_bench" ]; then
   "../$BUILD/bin/analyzer_bench" --benchmark_filter=BM_WriteLookupFrames --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true 2>/dev/null |
-    awk '/_median/ { printf "the screen writer alone, warm caches: %s %s per lookup\n", $2, $3 }'
+    awk '/_median/ {
+      printf "the screen writer alone, %s caches: %s %s per lookup\n", ($1 ~ /Cold/ ? "cold" : "warm"), $2, $3
+    }'
 fi
 exit $status
