@@ -155,24 +155,26 @@ bool same_look(int a, int b, const TermCaps& c) {
                         style_for(static_cast<std::uint8_t>(b), c.depth));
 }
 
+// The ANSI cursor address of a screen (row, col): the row's part and the column's, joined in `room`.
+using AddressRoom = std::array<char, 2 * sizeof(CursorPart::bytes)>;
+std::string_view ansi_address(const TermCaps& c, int row, int col, AddressRoom& room) {
+  const CursorPart& r = c.cup_row_part[static_cast<std::size_t>(row)];
+  const CursorPart& k = c.cup_col_part[static_cast<std::size_t>(col)];
+  std::memcpy(room.data(), r.bytes.data(), r.bytes.size());
+  std::memcpy(room.data() + r.size, k.bytes.data(), k.bytes.size());
+  return {room.data(), static_cast<std::size_t>(r.size + k.size)};
+}
+
 // To (row, col): a short hop right over cells already right is made by writing them again, when that is
 // shorter than the cursor address and needs no change of pen.
 // Not on a row left out: its cells are not where the terminal's cursor is.
 void move_to(FrameBytes& out, int row, int col, const kit::Screen& w, WriterState& st, const TermCaps& c,
              const Placement& at) {
   if (st.row == row && st.col == col) return;
-  // In the ANSI form the row's part and the column's, joined.
-  std::array<char, 2 * sizeof(CursorPart::bytes)> joined;
-  std::string_view jump;
-  if (c.cup_ansi) {
-    const CursorPart& r = c.cup_row_part[static_cast<std::size_t>(row)];
-    const CursorPart& k = c.cup_col_part[static_cast<std::size_t>(col)];
-    std::memcpy(joined.data(), r.bytes.data(), r.bytes.size());
-    std::memcpy(joined.data() + r.size, k.bytes.data(), k.bytes.size());
-    jump = {joined.data(), static_cast<std::size_t>(r.size + k.size)};
-  } else {
-    jump = c.cup[static_cast<std::size_t>(row * cols + col)];
-  }
+  AddressRoom room;
+  const std::string_view jump = c.cup_ansi
+                                    ? ansi_address(c, row, col, room)
+                                    : std::string_view(c.cup[static_cast<std::size_t>(row * cols + col)]);
   if (st.row == row && st.col >= 0 && col > st.col && row != at.left_out &&
       static_cast<std::size_t>(col - st.col) < jump.size()) {
     std::size_t hop = 0;
@@ -240,10 +242,8 @@ Placement place_screen(int rows, int cols, TermCaps& c) {
   for (int row = 0; row < kit::Screen::rows; ++row)
     for (int col = 0; col < kit::Screen::cols; ++col) {
       c.cup.push_back(c.cursor_to(at.terminal_row(row), at.left + col));
-      const CursorPart& r = c.cup_row_part[static_cast<std::size_t>(row)];
-      const CursorPart& k = c.cup_col_part[static_cast<std::size_t>(col)];
-      ansi =
-          ansi && c.cup.back() == std::string(r.bytes.data(), r.size) + std::string(k.bytes.data(), k.size);
+      AddressRoom room;
+      ansi = ansi && c.cup.back() == ansi_address(c, row, col, room);
     }
   c.cup_ansi = ansi;
   if (ansi) c.cup = {};
