@@ -5,4 +5,4 @@ tarivon_test(kit_test
   kit_keys_test.cpp
   kit_fields_test.cpp
   kit_clock_test.cpp
-  LIBRARIES scripted_platform)
+  LIBRARIES kit scripted_platform)

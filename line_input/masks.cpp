@@ -2,7 +2,7 @@
 #include <optional>
 #include <string_view>
 
-#include "kit/line_input.h"
+#include "line_input/line_input.h"
 
 namespace kit {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "kit/console.h"
+#include "line_input/console.h"
 
 namespace kit {
 

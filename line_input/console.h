@@ -21,4 +21,11 @@ class Console {
   virtual std::string file_name(std::string_view typed) { return std::string(typed); }
 };
 
+// A message about a file: its name, as typed, is shown as data and so never acts on the terminal.
+inline void say(Console& console, std::string_view before, std::string_view name, std::string_view after) {
+  console.write(before);
+  console.write_data(name);
+  console.write(after);
+}
+
 }  // namespace kit

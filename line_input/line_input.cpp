@@ -1,5 +1,5 @@
 // The masked line input: reads the format left to right as keys fill its positions.
-#include "kit/line_input.h"
+#include "line_input/line_input.h"
 
 #include <optional>
 #include <string>
