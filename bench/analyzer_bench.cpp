@@ -19,6 +19,7 @@
 #include "analyzer/window_look.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/terminal/terminfo.h"
+#include "tests/support/ansi_caps.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
@@ -138,7 +139,7 @@ std::vector<kit::Screen> lookup_frames() {
 // Those frames written in turn with xterm's strings, as a run in a pseudo-terminal writes them.
 void BM_WriteLookupFrames(benchmark::State& state) {
   static const std::vector<kit::Screen> frames = lookup_frames();
-  terminal::TermCaps caps = terminal::ansi_caps(terminal::ColourDepth::sixteen);
+  terminal::TermCaps caps = test::ansi_caps(terminal::ColourDepth::sixteen);
   const terminal::Placement at = terminal::place_screen(kit::Screen::rows, kit::Screen::cols, caps);
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -160,7 +161,7 @@ BENCHMARK(BM_WriteLookupFrames)->Unit(benchmark::kMicrosecond);
 void BM_WriteLookupFramesCold(benchmark::State& state) {
   static const std::vector<kit::Screen> frames = lookup_frames();
   static std::vector<char> sweep(64 << 20, 1);  // twice the largest last-level cache in common use
-  terminal::TermCaps caps = terminal::ansi_caps(terminal::ColourDepth::sixteen);
+  terminal::TermCaps caps = test::ansi_caps(terminal::ColourDepth::sixteen);
   const terminal::Placement at = terminal::place_screen(kit::Screen::rows, kit::Screen::cols, caps);
   for (auto _ : state) {
     terminal::WriterState st;

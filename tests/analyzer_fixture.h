@@ -1,5 +1,5 @@
 // tarivon's test fixture: a temporary working directory with a small configuration and databases,
-// a scripted platform that keeps the screen seen at each key, and golden-screen comparison.
+// a scripted platform that keeps the screen seen at each key, and tarivon's golden screens.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 
 #include "analyzer/tarivon.h"
 #include "tests/support/files.h"
+#include "tests/support/golden.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_platform.h"
 
@@ -180,28 +181,9 @@ inline const Legend legend = {
     {0x03, 'f'}, {0x07, 'g'}, {0x1F, 'S'}, {0x70, 'r'}, {0x00, '0'},
 };
 
-// The screen as golden text: 25 lines of characters, a separator, 25 lines of attribute letters.
-inline std::string golden_view(const kit::Screen& s) {
-  return screen_text(s) + "--\n" + attr_map(s, legend);
-}
-
-// Compares with tests/golden/<name>.txt. With TARIVON_UPDATE_GOLDEN=1 a screen that differs is
-// written to the file instead, and the test still fails, so that a run with the variable left set
-// never passes: look at the new file with git diff, then run again without it.
+// Compares with tests/golden/<name>.txt (see expect_golden_file).
 inline void expect_golden(const kit::Screen& s, const std::string& name) {
-  const std::filesystem::path file = std::filesystem::path(TARIVON_GOLDEN_DIR) / (name + ".txt");
-  const std::string actual = golden_view(s);
-  const bool present = std::filesystem::exists(file);
-  const std::string expected = read_file(file);
-  if (present && actual == expected) return;
-  if (std::getenv("TARIVON_UPDATE_GOLDEN")) {
-    write_file(file, actual);
-    ADD_FAILURE() << "golden screen " << name << " written to " << file
-                  << "; check it with git diff and run again without TARIVON_UPDATE_GOLDEN";
-    return;
-  }
-  ASSERT_TRUE(present) << "no golden screen " << file;
-  EXPECT_EQ(actual, expected) << "golden screen " << name;
+  expect_golden_file(s, std::filesystem::path(TARIVON_GOLDEN_DIR) / (name + ".txt"), legend);
 }
 
 }  // namespace test
