@@ -20,6 +20,7 @@
 #include "platform/terminal/screen_writer.h"
 #include "platform/terminal/terminfo.h"
 #include "tests/support/ansi_caps.h"
+#include "tests/support/config_text.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
@@ -40,9 +41,8 @@ struct Data {
     std::string pattern = (std::filesystem::temp_directory_path() / "tarivon-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     dir = pattern;
-    std::string cfg = "312=AC312.TVF\r\n708=AC708.TVF\r\n815=AC815.TVF\r\n";
-    for (int i = 0; i < 24; ++i) cfg += "rate=" + std::to_string(10 + i) + "\r\n";
-    std::ofstream(dir / "TARIVON.CFG", std::ios::binary) << cfg;
+    std::ofstream(dir / "TARIVON.CFG", std::ios::binary)
+        << test::config_text({"AC312.TVF", "AC708.TVF", "AC815.TVF"}, test::counting_rates(10));
     for (const char* name : {"AC312.TVF", "AC708.TVF", "AC815.TVF"}) {
       std::string text;
       for (int n = 0; n < records_per_database - 1; ++n)

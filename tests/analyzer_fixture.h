@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "analyzer/tarivon.h"
+#include "tests/support/config_text.h"
 #include "tests/support/files.h"
 #include "tests/support/golden.h"
 #include "tests/support/screen_text.h"
@@ -93,16 +95,12 @@ class Platform : public ScriptedPlatform {
 };
 
 // The rates of every band: first minute and each further minute, in cents, for "$$$", "$$", "$".
-struct BandRates {
-  float first[3];
-  float additional[3];
-};
-inline const BandRates test_rates[4] = {
-    {{25, 20, 15}, {10, 8, 5}},   // '*'
-    {{30, 24, 18}, {12, 10, 6}},  // 'B'
-    {{40, 32, 24}, {14, 11, 7}},  // 'C'
-    {{50, 40, 30}, {16, 13, 9}},  // 'D'
-};
+inline const Rates test_rates = {{
+    {{"25", "20", "15"}, {"10", "8", "5"}},   // '*'
+    {{"30", "24", "18"}, {"12", "10", "6"}},  // 'B'
+    {{"40", "32", "24"}, {"14", "11", "7"}},  // 'C'
+    {{"50", "40", "30"}, {"16", "13", "9"}},  // 'D'
+}};
 
 // The databases of the fixture. 344: 312 alone. 455: 708 and 815. 566: all three. 677: none.
 // 788: 708 with a band that has no rates; 790: 815 with no band at all. 231/232: localities of 20 and 21
@@ -143,17 +141,10 @@ class TarivonTest : public ::testing::Test {
       unsetenv("XDG_CONFIG_HOME");
   }
 
-  // Database names in the file's order 312, 708, 815, then the rates band by band.
-  static void write_config(const std::vector<std::string>& names, const std::string& file = "TARIVON.CFG") {
-    std::string text;
-    const char* areas[3] = {"312", "708", "815"};
-    for (int i = 0; i < 3; ++i)
-      text += std::string(areas[i]) + " database=" + names[static_cast<std::size_t>(i)] + "\r\n";
-    for (const BandRates& band : test_rates) {
-      for (float r : band.first) text += "first minute=" + std::to_string(r) + "\r\n";
-      for (float r : band.additional) text += "each further minute=" + std::to_string(r) + "\r\n";
-    }
-    write_file(file, text);
+  // Database names in the file's order 312, 708, 815, and the rates.
+  static void write_config(const std::array<std::string, tariff::area_count>& names,
+                           const Rates& rates = test_rates) {
+    write_file("TARIVON.CFG", config_text(names, rates));
   }
 
   // Runs the whole program; `prepare` may change the fresh state first (the memory limit, say).

@@ -12,6 +12,7 @@
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/vterm_screen.h"
 #include "tests/support/child_process.h"
+#include "tests/support/config_text.h"
 #include "tests/support/files.h"
 
 namespace test {
@@ -148,9 +149,8 @@ TEST(CrashTest, TvbandLeavesAPrefixOfWholeRecordsWhenKilled) {
 // ---- tarivon and its terminal -------------------------------------------------------------
 
 void write_tarivon_data(const ScratchDir& dir) {
-  std::string cfg = "312=AC312.TVF\r\n708=AC708.TVF\r\n815=AC815.TVF\r\n";
-  for (int i = 0; i < 24; ++i) cfg += "rate=" + std::to_string(5 + i) + "\r\n";
-  dir.write("TARIVON.CFG", cfg);
+  dir.write("TARIVON.CFG",
+            test::config_text({"AC312.TVF", "AC708.TVF", "AC815.TVF"}, test::counting_rates(5)));
   dir.write("AC312.TVF", disk_record("KESTREL PARK", "344", 'B'));
   dir.write("AC708.TVF", disk_record("ORVELLE", "566", 'C'));
   dir.write("AC815.TVF", disk_record("LOW TARRING", "566", '*'));

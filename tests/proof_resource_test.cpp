@@ -14,6 +14,7 @@
 #include "common/prefix_db.h"
 #include "tariff/config.h"
 #include "tests/support/child_process.h"
+#include "tests/support/config_text.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_platform.h"
 
@@ -105,9 +106,7 @@ TEST(ResourceTest, DatabaseThatCannotBeReadIsNotFoundAndIsBlankedAtStartUp) {
 }
 
 std::string good_configuration() {
-  std::string cfg = "312=DB.TVF\r\n708=DB.TVF\r\n815=DB.TVF\r\n";
-  for (int i = 0; i < 24; ++i) cfg += "=" + std::to_string(10 + i) + "\r\n";
-  return cfg;
+  return test::config_text({"DB.TVF", "DB.TVF", "DB.TVF"}, test::counting_rates(10));
 }
 
 // A whole tarivon run in the child, in `cwd` with `path` for PATH: its exit code, plus 16 when

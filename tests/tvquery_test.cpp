@@ -23,6 +23,7 @@
 #include "query/prefix_table.h"
 #include "query/rate_filter.h"
 #include "tariff/config.h"
+#include "tests/support/config_text.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -44,24 +45,8 @@ Outcome tvquery(std::vector<std::string_view> args) {
   return {code, out.str(), err.str()};
 }
 
-// First-minute and additional-minute rates in cents, per band, each in the order $$$, $$, $.
-struct BandRates {
-  std::array<const char*, 3> first;
-  std::array<const char*, 3> additional;
-};
-
-std::string configuration(const std::array<std::string, 3>& names_312_708_815,
-                          const std::array<BandRates, 4>& rates) {
-  std::string text;
-  for (const std::string& name : names_312_708_815) text += "database=" + name + "\r\n";
-  for (const BandRates& band : rates) {
-    for (const char* r : band.first) text += std::string("first=") + r + "\r\n";
-    for (const char* r : band.additional) text += std::string("additional=") + r + "\r\n";
-  }
-  return text;
-}
-
-const std::array<BandRates, 4> rates = {{
+// The rates of each band in cents: the first minute, then each further one, at $$$, $$ and $.
+const test::Rates rates = {{
     {{"12", "9", "6"}, {"8", "6", "4"}},        // '*'
     {{"25", "13", "9"}, {"10", "7", "5"}},      // 'B'
     {{"12.5", "17", "12"}, {"7.5", "9", "6"}},  // 'C': 15 minutes at $$$ are 117.5 cents
@@ -71,7 +56,7 @@ const std::array<BandRates, 4> rates = {{
 class Tvquery : public ::testing::Test {
  protected:
   Tvquery() {
-    write_file("TARIVON.CFG", configuration({"A312.TVF", "A708.TVF", "A815.TVF"}, rates));
+    write_file("TARIVON.CFG", test::config_text({"A312.TVF", "A708.TVF", "A815.TVF"}, rates));
     write_file("A312.TVF", disk_record("BRACKENFORD", "344", 'B') + disk_record("ALL THREE", "500", 'D') +
                                disk_record("A\\B TOWN", "603", 'B'));
     write_file("A708.TVF", disk_record("ALL THREE 708", "500", 'C') + disk_record("LOWER BAND", "601", 'b') +
@@ -131,10 +116,10 @@ TEST_F(Tvquery, JsonCarriesAmountsAsTarivonShowsThemAndNullWithoutRates) {
 }
 
 TEST_F(Tvquery, RateBeyondAFloatShowsAsNoNumberAndIsNamed) {
-  std::array<BandRates, 4> absurd = rates;
+  test::Rates absurd = rates;
   absurd[1].additional[0] = "1e39";  // band B, each additional minute at $$$: line 13
   absurd[1].first[2] = "-1e39";      // band B, first minute at $: line 12
-  write_file("TARIVON.CFG", configuration({"A312.TVF", "A708.TVF", "A815.TVF"}, absurd));
+  write_file("TARIVON.CFG", test::config_text({"A312.TVF", "A708.TVF", "A815.TVF"}, absurd));
   const std::string named =
       "tvquery: TARIVON.CFG:12: the rate is beyond the range of a float; "
       "the amounts that use it are no numbers\n"
@@ -532,9 +517,9 @@ TEST_F(Tvquery, RateTotalSumsTheAmountsShownAndCountsTheRowsNotRated) {
   EXPECT_EQ(r.code, query::exit_found);
 
   // A rate beyond a float: the amounts that use it are no numbers, and so are their sums.
-  std::array<BandRates, 4> absurd = rates;
+  test::Rates absurd = rates;
   absurd[1].additional[0] = "1e39";  // band B, each additional minute at $$$
-  write_file("TARIVON.CFG", configuration({"A312.TVF", "A708.TVF", "A815.TVF"}, absurd));
+  write_file("TARIVON.CFG", test::config_text({"A312.TVF", "A708.TVF", "A815.TVF"}, absurd));
   write_file("calls.csv", "312-344,1\n312-344,15\n");
   r = tvquery({"--rate", "--total", "calls.csv"});
   EXPECT_EQ(r.code, query::exit_found);

@@ -22,7 +22,8 @@ inline std::string golden_view(const kit::Screen& s, const Legend& legend) {
 // Compares the screen with the golden file. With TARIVON_UPDATE_GOLDEN=1 a screen that differs is
 // written to the file instead, and the test still fails, so that a run with the variable left set
 // never passes: look at the new file with git diff, then run again without it.
-inline void expect_golden_file(const kit::Screen& s, const std::filesystem::path& file, const Legend& legend) {
+inline void expect_golden_file(const kit::Screen& s, const std::filesystem::path& file,
+                               const Legend& legend) {
   const std::string actual = golden_view(s, legend);
   const bool present = std::filesystem::exists(file);
   const std::string expected = read_file(file);
