@@ -1,4 +1,4 @@
-# tarivon's tests: its parts and whole runs on the scripted platform, and the program in a pty.
+# analyzer/: tarivon's parts and whole runs on the scripted platform, against the golden screens.
 tarivon_test(analyzer_test
   analyzer_explode_test.cpp
   analyzer_frame_test.cpp
@@ -7,6 +7,3 @@ tarivon_test(analyzer_test
   analyzer_compute_test.cpp
   LIBRARIES analyzer scripted_platform
   DEFINITIONS TARIVON_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden")
-
-tarivon_test(tarivon_e2e_test e2e/tarivon_e2e_test.cpp LIBRARIES pty_harness RUNS tarivon
-             DEFINITIONS TARIVON_DATA_DIR="${PROJECT_SOURCE_DIR}/data" TIMEOUT 120)

@@ -1,4 +1,4 @@
-# The window kit's tests, run on the scripted platform.
+# kit/: the window kit's tests, run on the scripted platform.
 tarivon_test(kit_test
   kit_screen_test.cpp
   kit_window_test.cpp

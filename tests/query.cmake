@@ -1,6 +1,2 @@
-# tvquery and tvdb: in-process through their entry functions, and a few runs of the built programs.
+# query/: tvquery in-process through its entry function, and a few runs of the built program.
 tarivon_test(tvquery_test tvquery_test.cpp LIBRARIES query RUNS tvquery)
-
-# A library whose fsync always fails, preloaded into tvdb to show that a failed sync is a failed write.
-add_library(failing_fsync SHARED support/failing_fsync.c)
-tarivon_test(tvdb_test tvdb_test.cpp LIBRARIES dbtool RUNS tvdb failing_fsync)

@@ -1,0 +1,5 @@
+# tariff/: the configuration, the pricing and the rest of the tariff, and the sample data it reads.
+tarivon_test(config_test config_test.cpp LIBRARIES tariff)
+tarivon_test(pricing_test pricing_test.cpp LIBRARIES tariff)
+tarivon_test(sample_data_test sample_data_test.cpp LIBRARIES tariff DEFINITIONS SAMPLE_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
+tarivon_test(tariff_test tariff_test.cpp LIBRARIES tariff)
