@@ -19,15 +19,14 @@ constexpr std::string_view help =
     "then are kept. With standard input not a terminal, a line feed is Enter as well.\n"
     "\n"
     "Exit codes: 0 copied, or ended by Escape or the end of input; 1 a file could not be\n"
-    "opened, or the output would be the input; 2 an argument it does not take; 255 the output\n"
-    "could not be written (it is then left as it was).\n";
+    "opened, the output would be the input, or --help or --version could not be written; 2 an\n"
+    "argument it does not take; 255 the output could not be written (it is then left as it was).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0), argv + argc);
-  if (auto code = console::tool_arguments(args, {"tvband", TARIVON_VERSION, help}, std::cout, std::cerr))
-    return *code;
+  if (auto code = console::tool_arguments(args, {"tvband", help}, std::cout, std::cerr)) return *code;
   console::RawConsole console;
   return bandedit::run_tvband(console);
 }

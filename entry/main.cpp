@@ -17,15 +17,15 @@ constexpr std::string_view help =
     "Escape at the prefix prompt ends the run; every record whose band was given is in the\n"
     "file. With standard input not a terminal, a line feed is Enter as well.\n"
     "\n"
-    "Exit codes: 0 ended by Escape or the end of input; 1 the file could not be opened; 2 an\n"
-    "argument it does not take; 255 a record could not be written (it is not kept).\n";
+    "Exit codes: 0 ended by Escape or the end of input; 1 the file could not be opened, or\n"
+    "--help or --version could not be written; 2 an argument it does not take; 255 a record\n"
+    "could not be written (it is not kept).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0), argv + argc);
-  if (auto code = console::tool_arguments(args, {"tventry", TARIVON_VERSION, help}, std::cout, std::cerr))
-    return *code;
+  if (auto code = console::tool_arguments(args, {"tventry", help}, std::cout, std::cerr)) return *code;
   console::RawConsole console;
   return entry::run_tventry(console);
 }
