@@ -150,19 +150,18 @@ if(NOT status MATCHES "\nStatus: install ok installed\n" OR NOT status MATCHES "
   message(FATAL_ERROR "dpkg did not install the package with its conffile:\n${status}")
 endif()
 
-# A program of the package as a user runs it in the root: from /, nothing but HOME and PATH.
-# With PROC the root has a /proc of its own, by which a program knows where it is.
+# A program of the package as a user runs it in the root: from /, nothing but HOME and PATH. The
+# root has a /proc of its own (in mount and PID namespaces of the run's own), by which a program
+# knows where it is and a sanitizer sees its memory.
+set(in_root ${UNSHARE})
+if(as_root)
+  set(in_root ${as_root})
+endif()
+list(APPEND in_root --mount --pid --fork "--mount-proc=${root}/proc" ${CHROOT} "${root}")
 function(run_installed)
-  cmake_parse_arguments(IN "PROC" "OUT;ERR;CODE" "" ${ARGN})
-  set(namespaces ${as_root})
-  if(IN_PROC)
-    if(NOT namespaces)
-      set(namespaces ${UNSHARE})
-    endif()
-    list(APPEND namespaces --mount --pid --fork "--mount-proc=${root}/proc")
-  endif()
-  run(${ENV_COMMAND} -i HOME=/home/empty PATH=/usr/bin:/bin ${namespaces} ${CHROOT} "${root}"
-      ${IN_UNPARSED_ARGUMENTS} CODE code OUT out ERR err)
+  cmake_parse_arguments(IN "" "OUT;ERR;CODE" "" ${ARGN})
+  run(${ENV_COMMAND} -i HOME=/home/empty PATH=/usr/bin:/bin ${in_root} ${IN_UNPARSED_ARGUMENTS}
+      CODE code OUT out ERR err)
   set(${IN_OUT} "${out}" PARENT_SCOPE)
   set(${IN_ERR} "${err}" PARENT_SCOPE)
   set(${IN_CODE} "${code}" PARENT_SCOPE)
@@ -178,10 +177,7 @@ function(run_built directory)
   set(${BUILT_CODE} "${code}" PARENT_SCOPE)
 endfunction()
 function(expect_same what directory)
-  cmake_parse_arguments(SAME "PROC" "" "INSTALLED;BUILT" ${ARGN})
-  if(SAME_PROC)
-    list(APPEND SAME_INSTALLED PROC)
-  endif()
+  cmake_parse_arguments(SAME "" "" "INSTALLED;BUILT" ${ARGN})
   run_installed(${SAME_INSTALLED} CODE installed_code OUT installed_out ERR installed_err)
   run_built("${directory}" ${SAME_BUILT} CODE built_code OUT built_out ERR built_err)
   if(NOT installed_code STREQUAL built_code OR NOT installed_out STREQUAL built_out
@@ -238,6 +234,6 @@ endif()
 # Unpacked anywhere (dpkg -x), with no /etc/tarivon, a program finds the sample data beside it.
 file(MAKE_DIRECTORY "${root}/opt/unpacked")
 run(${DPKG_DEB} --extract ${deb} "${root}/opt/unpacked")
-expect_same("tvquery --json 214 unpacked in /opt/unpacked" "${SOURCE_DIR}/data" PROC
+expect_same("tvquery --json 214 unpacked in /opt/unpacked" "${SOURCE_DIR}/data"
             INSTALLED /opt/unpacked/usr/bin/tvquery --json 214 BUILT tvquery --json 214)
 file(REMOVE_RECURSE "${SCRATCH}")
