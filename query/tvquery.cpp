@@ -43,7 +43,7 @@ constexpr std::string_view help_text =
     "             locality and costs (see man tvquery)\n"
     "  --total    with --rate: a last row with the sums\n"
     "  --help     this help\n"
-    "  --version  the version\n"
+    "  --version  the version, the copyright and the licence\n"
     "\n"
     "Exit codes: 0 found, 1 not found (or a row that could not be rated), 2 a usage error,\n"
     "3 no TARIVON.CFG or the output could not be written.\n"
