@@ -187,6 +187,33 @@ function(expect_same what directory)
   endif()
 endfunction()
 
+# What dpkg put there is what the sources hold: each manual page and changelog under gzip, the
+# licence's terms in the copyright file.
+set(compressed NEWS=doc/tarivon/changelog packaging/changelog.Debian=doc/tarivon/changelog.Debian)
+foreach(page tarivon.1 tventry.1 tvband.1 tvquery.1 tvdb.1 tarivon.5)
+  string(REGEX REPLACE "^.*\\.([1-9])$" "man\\1" section "${page}")
+  list(APPEND compressed "man/${page}=man/${section}/${page}")
+endforeach()
+foreach(pair IN LISTS compressed)
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 source)
+  list(GET pair 1 installed)
+  run(gzip -dc "${root}/usr/share/${installed}.gz" OUT text)
+  file(READ "${SOURCE_DIR}/${source}" source_text)
+  if(NOT text STREQUAL source_text)
+    message(FATAL_ERROR "/usr/share/${installed}.gz is not ${source} compressed")
+  endif()
+endforeach()
+file(READ "${root}/usr/share/doc/tarivon/copyright" copyright)
+file(STRINGS "${SOURCE_DIR}/LICENSE" terms REGEX "^[A-Za-z(\"]")
+list(FILTER terms EXCLUDE REGEX "^(MIT License|Copyright)")
+foreach(line IN LISTS terms)
+  string(FIND "${copyright}" "\n ${line}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the copyright file lacks the licence's line '${line}':\n${copyright}")
+  endif()
+endforeach()
+
 expect_same("tvquery --json 214" "${SOURCE_DIR}/data"
             INSTALLED /usr/bin/tvquery --json 214 BUILT tvquery --json 214)
 expect_same("tvdb check" "${SOURCE_DIR}/data"
