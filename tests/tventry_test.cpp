@@ -144,12 +144,21 @@ TEST_F(Tventry, BandTakesOnlyBandLettersAndAsksAgainWhenEmpty) {
       << out;
 }
 
-TEST_F(Tventry, EndOfInputInsideARecordKeepsOnlyCompletedRecords) {
-  for (std::string cut : {"", "4", "400", "400\rhalf", "400\rhalf\r"}) {
-    SCOPED_TRACE(cut);
+TEST_F(Tventry, EndOfInputKeepsOnlyCompletedRecordsAndInsideARecordIsAFailure) {
+  const std::string dropped = "\nThe input ended inside a record; nothing of it was written to file db.";
+  struct Cut {
+    const char* keys;  // after one whole record
+    int code;
+  };
+  // At the prefix prompt, with or without digits typed, the end is an Escape; past it, a failure.
+  for (const Cut& c : {Cut{"", entry::exit_done}, Cut{"4", entry::exit_done}, Cut{"400", entry::exit_done},
+                       Cut{"400\r", entry::exit_input_ended}, Cut{"400\rhalf", entry::exit_input_ended},
+                       Cut{"400\rhalf\r", entry::exit_input_ended}}) {
+    SCOPED_TRACE(c.keys);
     fs::remove("db");
-    EXPECT_EQ(run("db\r399\rdone\rc\r" + cut), entry::exit_done);
+    EXPECT_EQ(run("db\r399\rdone\rc\r"s + c.keys), c.code);
     EXPECT_EQ(read_file("db"), disk_record("DONE", "399", 'C'));
+    EXPECT_EQ(console.output().ends_with(dropped), c.code != entry::exit_done) << console.output();
   }
 }
 
