@@ -199,9 +199,12 @@ int refuse_destination(kit::Console& console, const common::StagedFile::Opened& 
   if (opened.problem == Problem::busy) {
     say(console, "\nAnother run is writing output file ", name, "!");
   } else if (opened.problem == Problem::backup_stands) {
-    say(console, "\nA run that wrote output file ", name, " was cut short; its old contents are in ");
+    say(console, "\nA run that wrote output file ", name,
+        " ended in its last step; its old contents are in ");
     console.write_data(opened.backup);
-    console.write(": copy that file over it to restore them, or remove it, then run TVBAND again!");
+    console.write(
+        ": copy that file over it to restore them (or remove it to keep the file as it is),"
+        " then run TVBAND again!");
   } else {
     say(console, "\nCould not open output file ", name, "!");
   }

@@ -66,7 +66,8 @@ int open_locked(const std::string& name, int flags, mode_t mode, Locked& locked,
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       // The lock holds the file that was open; a run before this one may have put another in its
       // place before it let go, and that one is what the name means now.
-      struct stat held {}, named {};
+      struct stat held {
+      }, named{};
       if (::fstat(fd, &held) == 0 && ::stat(name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
           held.st_ino == named.st_ino) {
         locked = Locked::yes;

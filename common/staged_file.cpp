@@ -26,7 +26,8 @@ constexpr off_t writeback_step = off_t{4} << 20;
 // which the kernel would not follow either.
 std::string place_of_new_file(std::string name) {
   for (int hop = 0; hop < 40; ++hop) {
-    struct stat link {}, dir {};
+    struct stat link {
+    }, dir{};
     if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return name;
     if (::stat(directory_of(name).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 &&
         (dir.st_mode & S_IWOTH) != 0 && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid)
@@ -223,22 +224,37 @@ bool StagedFile::make_backup(const struct stat& st, std::string_view program) {
     errno = EACCES;
     return false;
   }
+  // Made whole, synced, and only then given its name: a backup that stands is never a torn one.
+  int error = EACCES;
   for (const std::string& name :
        {target_ + "." + std::string(program) + "-backup", backup_in_temporary(st, target_, program)}) {
-    const int fd = create_new(name, 0600);
-    if (fd < 0) continue;
-    backup_ = name;
-    backup_guard_ = ScratchName(name);
-    const bool ok = copy_bytes(target_fd_, fd) && ::fsync(fd) == 0 && sync_directory(directory_of(name));
-    const int error = errno;
+    const std::string dir = directory_of(name);
+    std::string named;
+    const int fd = open_copy(dir, name + "-", 0600, named);
+    if (fd < 0) {
+      error = errno;
+      continue;
+    }
+    ScratchName guard;
+    if (!named.empty()) guard = ScratchName(named);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    bool ok = copy_bytes(target_fd_, fd) && ::fsync(fd) == 0;
+    ok = ok && (named.empty() ? ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW)
+                              : ::link(named.c_str(), name.c_str())) == 0;
+    if (ok) {
+      backup_ = name;
+      backup_guard_ = ScratchName(name);
+    }
+    ok = ok && sync_directory(dir);
+    error = errno;
+    if (!named.empty()) ::unlink(named.c_str());
     ::close(fd);
     if (ok) return true;
-    ::unlink(name.c_str());
+    if (!backup_.empty()) ::unlink(backup_.c_str());
     backup_guard_.forget();
     backup_.clear();
-    errno = error;
-    return false;
   }
+  errno = error;
   return false;
 }
 

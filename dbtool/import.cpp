@@ -247,9 +247,10 @@ int run_import(std::string_view csv, std::string_view file, std::istream& in, st
     return exit_failed;
   }
   if (opened.problem == common::StagedFile::Problem::backup_stands) {
-    err << "tvdb: a run that wrote " << file_shown << " was cut short; its old contents are in "
+    err << "tvdb: a run that wrote " << file_shown << " ended in its last step; its old contents are in "
         << common::shown_text(opened.backup)
-        << ": copy that file over it to restore them, or remove it; nothing written\n";
+        << ": copy that file over it to restore them (or remove it to keep the file as it is);"
+           " nothing written\n";
     return exit_failed;
   }
   Existing db;

@@ -479,8 +479,8 @@ TEST_F(Tvdb, ImportKeepsTheDatabaseWhereItIs) {
 TEST_F(Tvdb, ProgramReportsAFailedSyncAsAFailedWrite) {
   const std::string before = disk_record("ALDER", "344", 'B');
   write_file("in.csv", "201,BIRCH,C\n");
-  const std::string preload =
-      "LD_PRELOAD=" FAILING_FSYNC_PATH " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
+  const std::string preload = "TARIVON_FAIL_FSYNC=all LD_PRELOAD=" FILE_FAULTS_PATH
+                              " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
   for (const bool exists : {true, false}) {
     fs::remove("f.tvf");
     if (exists) write_file("f.tvf", before);
