@@ -21,10 +21,11 @@ namespace {
 constexpr std::size_t buffer_size = 256 * 1024;
 constexpr off_t writeback_step = off_t{4} << 20;
 
-// Where a file that does not exist yet will be made: `name`, or where the chain of symbolic links
-// it begins ends. Empty for a link that another user planted in a directory open to all (sticky),
-// which the kernel would not follow either.
-std::string place_of_new_file(std::string name) {
+// Where the chain of symbolic links that `name` begins ends: where a file that does not exist yet
+// will be made. Empty when a link in it was planted by another user in a directory open to all
+// with the sticky bit (/tmp): followed, it could make this run write whatever that user points it
+// at. (The kernel refuses such links itself where fs.protected_symlinks is on.)
+std::string follow_links(std::string name) {
   for (int hop = 0; hop < 40; ++hop) {
     struct stat link {
     }, dir{};
@@ -38,7 +39,7 @@ std::string place_of_new_file(std::string name) {
     const std::string to(buffer.data(), static_cast<std::size_t>(n));
     name = to[0] == '/' || name.find('/') == std::string::npos ? to : directory_of(name) + "/" + to;
   }
-  return name;  // a loop: making it fails as it should
+  return name;  // a loop: opening it fails as it should
 }
 
 std::string temporary_directory() {
@@ -148,6 +149,11 @@ StagedFile::Opened StagedFile::open(const std::string& name, std::string_view pr
   };
   std::unique_ptr<StagedFile> f(new StagedFile());
   f->program_ = program;
+  const std::string place = follow_links(name);
+  if (place.empty()) {
+    errno = EACCES;
+    return fail(Problem::cannot_open);
+  }
   struct stat st {};
   f->existed_ = ::stat(name.c_str(), &st) == 0;
   if (!f->existed_ && errno != ENOENT) return fail(Problem::cannot_open);
@@ -180,11 +186,7 @@ StagedFile::Opened StagedFile::open(const std::string& name, std::string_view pr
       if (!opened.backup.empty()) return fail(Problem::backup_stands);
     }
   } else {
-    f->target_ = place_of_new_file(name);
-    if (f->target_.empty()) {
-      errno = EACCES;
-      return fail(Problem::cannot_open);
-    }
+    f->target_ = place;
   }
 
   // Beside the file, unless that would split its hard links or lose what it is.

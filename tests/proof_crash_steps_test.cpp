@@ -33,12 +33,12 @@ struct Ran {
 };
 
 // A whole session, the preload counting its calls and ending it at `crash_at` (0: never).
-Ran run(const ScratchDir& dir, const std::vector<std::string>& argv, const std::string& input, long crash_at) {
-  std::vector<std::string> env = {"LD_PRELOAD=" CRASH_AT_CALL_PATH,
-                                  "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0",
-                                  "TMPDIR=" + (dir / "tmp").string(),
-                                  "TARIVON_CRASH_AT=" + std::to_string(crash_at),
-                                  "TARIVON_CRASH_COUNT=" + (dir / "count").string()};
+Ran run(const ScratchDir& dir, const std::vector<std::string>& argv, const std::string& input,
+        long crash_at) {
+  std::vector<std::string> env = {
+      "LD_PRELOAD=" CRASH_AT_CALL_PATH, "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0",
+      "TMPDIR=" + (dir / "tmp").string(), "TARIVON_CRASH_AT=" + std::to_string(crash_at),
+      "TARIVON_CRASH_COUNT=" + (dir / "count").string()};
   Child tool({argv, dir / "work", false, env, true});
   tool.send(input);
   tool.close_input();
@@ -172,7 +172,8 @@ TEST(CrashSteps, EveryCallOfEveryWriterLeavesTheOldFileOrTheNew) {
       std::optional<std::string> now;
       if (fs::exists(dir / "work" / s.target)) now = dir.read(fs::path("work") / s.target);
       for (const std::string& link : s.links)
-        EXPECT_EQ(dir.read(fs::path("work") / link), now.value_or("")) << "call " << n << ": a link split off";
+        EXPECT_EQ(dir.read(fs::path("work") / link), now.value_or(""))
+            << "call " << n << ": a link split off";
 
       // What may stand beside it: a backup, or the copy linked under its scratch name before the
       // rename (the next run, holding the lock, puts its own there).
@@ -192,7 +193,8 @@ TEST(CrashSteps, EveryCallOfEveryWriterLeavesTheOldFileOrTheNew) {
       }
       const bool torn = !backups.empty() && now != read_file(backups[0]);
       if (torn) {
-        EXPECT_EQ(read_file(backups[0]), old_bytes.value_or("")) << "call " << n << ": the backup is not the old file";
+        EXPECT_EQ(read_file(backups[0]), old_bytes.value_or(""))
+            << "call " << n << ": the backup is not the old file";
       } else {
         expect_old_or_new(s, now, old_bytes ? &*old_bytes : nullptr, fresh, n);
       }

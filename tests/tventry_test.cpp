@@ -1,8 +1,10 @@
 // tventry on a scripted console: the dialogue, the records it appends, and what it refuses.
 #include "entry/tventry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,6 +201,18 @@ TEST_F(Tventry, RecordCutShortByTheFileSizeLimitIsTakenBackWhole) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), entry::exit_write_failed);
+  EXPECT_EQ(read_file("db"), old);
+}
+
+// Another run appending to the file: this one waits a moment, then leaves the file to it.
+TEST_F(Tventry, GivesWayToAnotherRunWritingTheFile) {
+  const std::string old = disk_record("OLD", "200", 'B');
+  write_file("db", old);
+  const int held = open("db", O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_EQ(run("db\r201\rnew\rc\r\x1b"), entry::exit_open_failed);
+  close(held);
+  EXPECT_TRUE(console.output().ends_with("\nAnother run is writing file db.")) << console.output();
   EXPECT_EQ(read_file("db"), old);
 }
 

@@ -44,8 +44,8 @@ __attribute__((destructor)) static void write_count(void) {
 }
 
 /* The C library's own function of that name, found once. */
-#define REAL(name)                           \
-  static __typeof__(&name) real_##name;      \
+#define REAL(name)                      \
+  static __typeof__(&name) real_##name; \
   if (real_##name == NULL) *(void**)(&real_##name) = dlsym(RTLD_NEXT, #name)
 
 ssize_t write(int fd, const void* data, size_t size) {

@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 /* The C library's own function of that name, found once. */
-#define REAL(name)                           \
-  static __typeof__(&name) real_##name;      \
+#define REAL(name)                      \
+  static __typeof__(&name) real_##name; \
   if (real_##name == NULL) *(void**)(&real_##name) = dlsym(RTLD_NEXT, #name)
 
 static int sync_fails(int fd) {
