@@ -254,16 +254,16 @@ TEST(TvbandDestination, NoRoomForTheBackupLeavesTheDestinationUntouched) {
   dir.write("small/dst.tvf", old);
   fs::create_hard_link(dir / "small/dst.tvf", dir / "small/other.tvf");
   dir.write("src.tvf", source_of(2500));  // more than the file system holds
-  // The source is opened before the small file system hides the directory it is in, and read
-  // through the descriptor; /tmp is the small file system for this run alone.
+  // The source (and the program) are opened before the small file system hides the directory they
+  // may be in, and reached through their descriptors; /tmp is the small file system for this run alone.
   fs::create_symlink("/proc/self/fd/3", dir / "small/src.tvf");
-  const Outcome run =
-      tvband(dir / "small", false, {"TMPDIR=/tmp"},
-             {"/usr/bin/unshare", "--mount", "/bin/sh", "-c",
-              R"(exec 3<"$0" && mount --bind . /tmp && exec "$1")", (dir / "src.tvf").string(), TVBAND_PATH});
+  const Outcome run = tvband(dir / "small", false, {"TMPDIR=/tmp"},
+                             {"/usr/bin/unshare", "--mount", "/bin/sh", "-c",
+                              R"(exec 3<"$0" 4<"$1" && mount --bind . /tmp && exec /proc/self/fd/4)",
+                              (dir / "src.tvf").string(), TVBAND_PATH});
   EXPECT_EQ(run.code, 1) << run.output;
   EXPECT_TRUE(run.output.ends_with("\nCould not open output file dst.tvf!\n")) << run.output;
-  EXPECT_EQ(dir.read("small/dst.tvf"), old);
+  EXPECT_TRUE(dir.read("small/dst.tvf") == old) << "the destination was changed";
   EXPECT_EQ(names_in(dir / "small"), (std::vector<std::string>{"dst.tvf", "other.tvf", "src.tvf"}));
 }
 
