@@ -52,25 +52,29 @@ int create_new(const std::string& name, mode_t mode) {
   return ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
-// A named scratch file `stem` + a few random characters.
-int create_scratch(const std::string& stem, mode_t mode, std::string& name) {
+// A named scratch file `stem` + a few random characters, which `guard` removes should an ending
+// signal come; none comes between the file made and the guard set.
+int create_scratch(const std::string& stem, mode_t mode, std::string& name, ScratchName& guard) {
   static unsigned counter = 0;
+  HeldSignals held;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const unsigned long mix = (static_cast<unsigned long>(::getpid()) << 16) ^ (++counter * 2654435761u);
     std::array<char, 16> tail{};
     std::snprintf(tail.data(), tail.size(), "%06lx", mix & 0xFFFFFF);
     name = stem + tail.data();
     const int fd = create_new(name, mode);
+    if (fd >= 0) guard = ScratchName(name);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
 
 // An unnamed file in `dir`; where the file system cannot make one, a named one from `stem`.
-int open_copy(const std::string& dir, const std::string& stem, mode_t mode, std::string& named) {
+int open_copy(const std::string& dir, const std::string& stem, mode_t mode, std::string& named,
+              ScratchName& guard) {
   const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-  return create_scratch(stem, mode, named);
+  return create_scratch(stem, mode, named, guard);
 }
 
 // Copies the bytes of `from`, from its start, to where `to` stands; false (errno set) when it fails.
@@ -192,8 +196,8 @@ StagedFile::Opened StagedFile::open(const std::string& name, std::string_view pr
   // Beside the file, unless that would split its hard links or lose what it is.
   const std::string stem = f->target_ + "." + std::string(program) + "-";
   if (!f->existed_ || st.st_nlink == 1) {
-    f->fd_ = open_copy(directory_of(f->target_), stem, f->existed_ ? 0600 : created_mode(), f->named_);
-    if (f->fd_ >= 0 && !f->named_.empty()) f->named_guard_ = ScratchName(f->named_);
+    f->fd_ = open_copy(directory_of(f->target_), stem, f->existed_ ? 0600 : created_mode(), f->named_,
+                       f->named_guard_);
     if (f->fd_ >= 0 && f->existed_ && !take_identity(f->fd_, f->target_fd_, st)) {
       ::close(f->fd_);
       f->fd_ = -1;
@@ -213,8 +217,7 @@ StagedFile::Opened StagedFile::open(const std::string& name, std::string_view pr
   f->fd_ = ::open(directory_of(f->target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (f->fd_ < 0) {
     const std::string tmp = temporary_directory();
-    f->fd_ = open_copy(tmp, tmp + "/" + std::string(program) + "-copy-", 0600, f->named_);
-    if (f->fd_ >= 0 && !f->named_.empty()) f->named_guard_ = ScratchName(f->named_);
+    f->fd_ = open_copy(tmp, tmp + "/" + std::string(program) + "-copy-", 0600, f->named_, f->named_guard_);
   }
   if (f->fd_ < 0 || !f->make_backup(st, program)) return fail(Problem::cannot_open);
   opened.file = std::move(f);
@@ -232,20 +235,22 @@ bool StagedFile::make_backup(const struct stat& st, std::string_view program) {
        {target_ + "." + std::string(program) + "-backup", backup_in_temporary(st, target_, program)}) {
     const std::string dir = directory_of(name);
     std::string named;
-    const int fd = open_copy(dir, name + "-", 0600, named);
+    ScratchName guard;
+    const int fd = open_copy(dir, name + "-", 0600, named, guard);
     if (fd < 0) {
       error = errno;
       continue;
     }
-    ScratchName guard;
-    if (!named.empty()) guard = ScratchName(named);
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     bool ok = copy_bytes(target_fd_, fd) && ::fsync(fd) == 0;
-    ok = ok && (named.empty() ? ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW)
-                              : ::link(named.c_str(), name.c_str())) == 0;
     if (ok) {
-      backup_ = name;
-      backup_guard_ = ScratchName(name);
+      HeldSignals held;
+      ok = (named.empty() ? ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW)
+                          : ::link(named.c_str(), name.c_str())) == 0;
+      if (ok) {
+        backup_ = name;
+        backup_guard_ = ScratchName(name);
+      }
     }
     ok = ok && sync_directory(dir);
     error = errno;

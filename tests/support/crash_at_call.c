@@ -5,9 +5,7 @@
      TARIVON_CRASH_AT=N       the call that is not made (none when unset or 0)
      TARIVON_CRASH_COUNT=FILE where the count of a whole run is written when the program ends */
 #define _GNU_SOURCE
-#include <dlfcn.h>
 #include <fcntl.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,6 +13,8 @@
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
+
+#include "tests/support/preload.h"
 
 static long calls;
 
@@ -42,11 +42,6 @@ __attribute__((destructor)) static void write_count(void) {
   if (syscall(SYS_write, fd, text, n) != n) perror("crash_at_call");
   syscall(SYS_close, fd);
 }
-
-/* The C library's own function of that name, found once. */
-#define REAL(name)                      \
-  static __typeof__(&name) real_##name; \
-  if (real_##name == NULL) *(void**)(&real_##name) = dlsym(RTLD_NEXT, #name)
 
 ssize_t write(int fd, const void* data, size_t size) {
   REAL(write);
@@ -130,21 +125,9 @@ int unlinkat(int fd, const char* name, int flags) {
 
 int openat(int dir, const char* name, int flags, ...) {
   REAL(openat);
-  va_list ap;
-  va_start(ap, flags);
-  const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(ap, mode_t) : 0;
-  va_end(ap);
+  OPEN_MODE(flags, mode);
   if (flags & (O_CREAT | O_TRUNC)) counted();
   return real_openat(dir, name, flags, mode);
 }
 
-int open(const char* name, int flags, ...) {
-  va_list ap;
-  va_start(ap, flags);
-  const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(ap, mode_t) : 0;
-  va_end(ap);
-  return openat(AT_FDCWD, name, flags, mode);
-}
-
-int open64(const char* name, int flags, ...) __attribute__((alias("open")));
-int openat64(int dir, const char* name, int flags, ...) __attribute__((alias("openat")));
+OPEN_THROUGH_OPENAT;

@@ -5,20 +5,15 @@
      TARIVON_NO_TMPFILE=1            no unnamed files (O_TMPFILE), as on network and FUSE file systems
      TARIVON_FAIL_READ_AFTER=N       reads of a file through stdio fail with EIO after N bytes */
 #define _GNU_SOURCE
-#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-/* The C library's own function of that name, found once. */
-#define REAL(name)                      \
-  static __typeof__(&name) real_##name; \
-  if (real_##name == NULL) *(void**)(&real_##name) = dlsym(RTLD_NEXT, #name)
+#include "tests/support/preload.h"
 
 static int sync_fails(int fd) {
   const char* how = getenv("TARIVON_FAIL_FSYNC");
@@ -52,10 +47,7 @@ static int tmpfile_refused(int flags) {
 
 int openat(int dir, const char* name, int flags, ...) {
   REAL(openat);
-  va_list ap;
-  va_start(ap, flags);
-  const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(ap, mode_t) : 0;
-  va_end(ap);
+  OPEN_MODE(flags, mode);
   if (tmpfile_refused(flags)) {
     errno = EOPNOTSUPP;
     return -1;
@@ -63,16 +55,7 @@ int openat(int dir, const char* name, int flags, ...) {
   return real_openat(dir, name, flags, mode);
 }
 
-int open(const char* name, int flags, ...) {
-  va_list ap;
-  va_start(ap, flags);
-  const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(ap, mode_t) : 0;
-  va_end(ap);
-  return openat(AT_FDCWD, name, flags, mode);
-}
-
-int open64(const char* name, int flags, ...) __attribute__((alias("open")));
-int openat64(int dir, const char* name, int flags, ...) __attribute__((alias("openat")));
+OPEN_THROUGH_OPENAT;
 
 /* Past the limit the stream's descriptor is swapped for one whose reads fail, so that the stream
    itself meets the error and sets its error flag as a failing disk would make it. */
