@@ -3,7 +3,7 @@
 
 #include "common/prefix_db.h"
 #include "common/shown_text.h"
-#include "dbtool/csv.h"
+#include "common/csv.h"
 #include "dbtool/out_buffer.h"
 #include "dbtool/tvdb.h"
 #include "tariff/shown_field.h"
@@ -25,11 +25,11 @@ int run_export(std::string_view file, std::ostream& out, std::ostream& err) {
     common::PrefixRecord record{};
     if (!common::read_record(*in, record)) break;
     row.clear();
-    append_csv_field(row, tariff::field_text(record.prefix));
+    common::append_csv_field(row, tariff::field_text(record.prefix));
     row.push_back(',');
-    append_csv_field(row, tariff::field_text(record.locale));
+    common::append_csv_field(row, tariff::field_text(record.locale));
     row.push_back(',');
-    append_csv_field(row, tariff::field_text(record.band));
+    common::append_csv_field(row, tariff::field_text(record.band));
     row.push_back('\n');
     csv.append(row);
   }
