@@ -13,9 +13,9 @@ namespace query {
 
 struct FoundRecord {
   std::string area_code;
-  std::string prefix;    // the field as read, UTF-8
-  std::string band;      // as lookups show it: empty for a line end or NUL in the field
-  std::string locality;  // trailing white space removed, UTF-8
+  std::string prefix;  // as tariff::shown_record shows them
+  std::string band;
+  std::string locality;
 };
 
 // `text` (UTF-8) compared with each locality as its characters show, upper and lower case alike

@@ -18,8 +18,8 @@ struct CostRow {
 
 struct AreaResult {
   std::string area_code;
-  std::string band;      // as shown: UTF-8, empty for a line end or NUL left in the field
-  std::string locality;  // trailing white space removed, UTF-8
+  std::string band;  // as tariff::shown_record shows them
+  std::string locality;
   std::vector<CostRow> costs;
 };
 

@@ -22,6 +22,7 @@
 #include "query/tvquery.h"
 #include "tariff/area_codes.h"
 #include "tariff/pricing.h"
+#include "tariff/texts.h"
 
 namespace query {
 
@@ -151,7 +152,7 @@ std::optional<int> parse_minutes(std::string_view text) {
   for (const char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
-    if (value > longest_call) return std::nullopt;
+    if (value > tariff::longest_call) return std::nullopt;
   }
   if (value < 1) return std::nullopt;
   return value;
@@ -245,7 +246,7 @@ struct RateBook {
         if (const common::PrefixRecord* r = table.find(area, std::string_view(p, 3)))
           found[table.index_of(r)] = describe(*r, tariff::area_codes[area]);
       }
-    costs.resize(static_cast<std::size_t>(tariff::band_count) * (longest_call + 1));
+    costs.resize(static_cast<std::size_t>(tariff::band_count) * (tariff::longest_call + 1));
   }
 
   // The amounts of a call of `minutes` in band `band`, priced once and kept.
@@ -254,7 +255,8 @@ struct RateBook {
     std::array<Amount, tariff::period_count> amount;
   };
   const Costs& costs_of(int band, int minutes) {
-    Costs& c = costs[static_cast<std::size_t>(band) * (longest_call + 1) + static_cast<std::size_t>(minutes)];
+    Costs& c = costs[static_cast<std::size_t>(band) * (tariff::longest_call + 1) +
+                     static_cast<std::size_t>(minutes)];
     if (!c.priced) {
       const std::optional<tariff::call_cost> cost =
           tariff::price_call(rates, tariff::bands[static_cast<std::size_t>(band)], minutes);
@@ -362,8 +364,7 @@ void RateFilter::State::line(std::string_view text, std::string& out) {
     const std::optional<std::size_t> area = tariff::area_index(*number->area_code);
     const auto known = [&] { return std::to_string(*number->area_code) + "," + number->prefix + ",,"; };
     if (!area) {
-      error_row(out, known(),
-                "area code " + std::to_string(*number->area_code) + " is not one of 708, 312 and 815");
+      error_row(out, known(), tariff::unknown_area_message(*number->area_code));
       return;
     }
     const common::PrefixRecord* r = table.find(*area, number->prefix);
@@ -395,7 +396,7 @@ void RateFilter::State::line(std::string_view text, std::string& out) {
   }
   const std::optional<int> minutes = parse_minutes(fields.text[1]);
   if (!minutes) {
-    error_row(out, f->columns, "minutes: expected a whole number from 1 to 6039");
+    error_row(out, f->columns, "minutes: expected " + tariff::minutes_rule_text());
     return;
   }
   int asked = -1;  // all three

@@ -1,7 +1,6 @@
 // tvquery: the command line, the configuration as tarivon reads it, and the exit codes.
 #include "query/tvquery.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "common/shown_text.h"
@@ -13,7 +12,8 @@
 #include "query/report.h"
 #include "tariff/area_codes.h"
 #include "tariff/config.h"
-#include "tariff/prefix.h"
+#include "tariff/pricing.h"
+#include "tariff/texts.h"
 
 namespace query {
 
@@ -24,30 +24,35 @@ constexpr std::string_view usage_text =
     "       tvquery [--json] --find TEXT\n"
     "       tvquery --rate [--total] [FILE|-]\n";
 
-constexpr std::string_view help_text =
-    "Looks NUMBER up in the prefix databases of 708, 312 and 815 named in TARIVON.CFG and shows,\n"
-    "for every area code that holds its prefix, its band, its locality and the cost of a 1-, 15-,\n"
-    "30-, 45- and 60-minute call, and of a MINUTES-minute call when given, in the rate periods\n"
-    "$$$, $$ and $.\n"
-    "\n"
-    "  NUMBER     a prefix (three digits, 200 or more: every area code is searched) or a\n"
-    "             telephone number, whose area code picks the one database searched:\n"
-    "             312-344, 312-344-1234, (312) 344-1234, 312.344.1234, 3123441234,\n"
-    "             1-312-344-1234, +1 312 344 1234\n"
-    "  MINUTES    a whole number from 1 to 6039\n"
-    "  --json     JSON instead of a table\n"
-    "  --find TEXT  every record whose locality holds TEXT, in any case\n"
-    "  --rate [FILE|-]  prices each CSV row number,minutes[,period] of FILE or standard\n"
-    "             input and writes it back as CSV with its area code, prefix, band,\n"
-    "             locality and costs (see man tvquery)\n"
-    "  --total    with --rate: a last row with the sums\n"
-    "  --help     this help\n"
-    "  --version  the version\n"
-    "\n"
-    "Exit codes: 0 found, 1 not found (or a row that could not be rated), 2 a usage error,\n"
-    "3 no TARIVON.CFG or the output could not be written.\n"
-    "\n"
-    "TARIVON.CFG is the first found of these, in this order (the name in any case):\n";
+std::string help_text() {
+  return "Looks NUMBER up in the prefix databases of " + tariff::area_codes_text() +
+         " named in TARIVON.CFG and shows,\n"
+         "for every area code that holds its prefix, its band, its locality and the cost of a 1-, 15-,\n"
+         "30-, 45- and 60-minute call, and of a MINUTES-minute call when given, in the rate periods\n" +
+         tariff::period_names_text("and") +
+         ".\n"
+         "\n"
+         "  NUMBER     a prefix (three digits, 200 or more: every area code is searched) or a\n"
+         "             telephone number, whose area code picks the one database searched:\n"
+         "             312-344, 312-344-1234, (312) 344-1234, 312.344.1234, 3123441234,\n"
+         "             1-312-344-1234, +1 312 344 1234\n"
+         "  MINUTES    " +
+         tariff::minutes_rule_text() +
+         "\n"
+         "  --json     JSON instead of a table\n"
+         "  --find TEXT  every record whose locality holds TEXT, in any case\n"
+         "  --rate [FILE|-]  prices each CSV row number,minutes[,period] of FILE or standard\n"
+         "             input and writes it back as CSV with its area code, prefix, band,\n"
+         "             locality and costs (see man tvquery)\n"
+         "  --total    with --rate: a last row with the sums\n"
+         "  --help     this help\n"
+         "  --version  the version\n"
+         "\n"
+         "Exit codes: 0 found, 1 not found (or a row that could not be rated), 2 a usage error,\n"
+         "3 no TARIVON.CFG or the output could not be written.\n"
+         "\n"
+         "TARIVON.CFG is the first found of these, in this order (the name in any case):\n";
+}
 
 constexpr std::string_view databases_text =
     "A database the configuration names is looked for as given, then in each directory of PATH,\n"
@@ -57,10 +62,6 @@ bool is_utf8(std::string_view s) {
   for (std::size_t pos = 0; pos < s.size();)
     if (!common::next_code_point(s, pos)) return false;
   return true;
-}
-
-bool all_digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // "-5" is a number that is out of range, not an option.
@@ -165,18 +166,12 @@ std::optional<QueryArgs> parse_query_args(std::span<const std::string_view> args
   q.prefix = number->prefix;
   q.area_code = number->area_code;
   if (operands.size() == 2) {
-    const std::string_view m = operands[1];
-    int value = 0;
-    bool in_range = all_digits(m);
-    for (std::size_t i = 0; in_range && i < m.size(); ++i) {
-      value = value * 10 + (m[i] - '0');
-      in_range = value <= longest_call;
-    }
-    if (!in_range || value < 1) {
-      error = "MINUTES must be a whole number from 1 to 6039, not '" + common::shown_text(m) + "'";
+    q.minutes = tariff::parse_minutes(operands[1]);
+    if (!q.minutes) {
+      error = "MINUTES must be " + tariff::minutes_rule_text() + ", not '" + common::shown_text(operands[1]) +
+              "'";
       return std::nullopt;
     }
-    q.minutes = value;
   }
   return q;
 }
@@ -190,7 +185,7 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
   }
   if (q->help || q->version) {
     if (q->help)
-      out << usage_text << help_text
+      out << usage_text << help_text()
           << tariff::describe_configuration_places(tariff::ConfigSearch::from_environment(), "  ")
           << databases_text;
     else
@@ -220,7 +215,7 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
       known_area ? look_up(config, q->prefix, q->minutes, q->area_code) : std::vector<AreaResult>();
   if (q->json) write_json(out, q->prefix, results);
   if (!known_area)
-    err << "tvquery: area code " << *q->area_code << " is not one of 708, 312 and 815\n";
+    err << "tvquery: " << tariff::unknown_area_message(*q->area_code) << "\n";
   else if (results.empty())
     err << "Prefix not found!\n";
   else if (!q->json)

@@ -14,8 +14,6 @@ constexpr int exit_not_found = 1;
 constexpr int exit_usage = 2;
 constexpr int exit_no_configuration = 3;  // no TARIVON.CFG, or the output could not be written
 
-constexpr int longest_call = 99 * 60 + 99;  // the longest call tarivon's Compute window takes
-
 enum class QueryMode { lookup, find, rate };
 
 struct QueryArgs {
