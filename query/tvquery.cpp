@@ -1,18 +1,14 @@
 // tvquery: the command line, the configuration as tarivon reads it, and the exit codes.
 #include "query/tvquery.h"
 
-#include <vector>
+#include <string>
 
-#include "common/shown_text.h"
-#include "common/utf8.h"
 #include "query/find.h"
 #include "query/lookup.h"
-#include "query/phone_number.h"
 #include "query/rate_filter.h"
 #include "query/report.h"
 #include "tariff/area_codes.h"
 #include "tariff/config.h"
-#include "tariff/pricing.h"
 #include "tariff/texts.h"
 
 namespace query {
@@ -58,123 +54,7 @@ constexpr std::string_view databases_text =
     "A database the configuration names is looked for as given, then in each directory of PATH,\n"
     "then beside TARIVON.CFG.\n";
 
-bool is_utf8(std::string_view s) {
-  for (std::size_t pos = 0; pos < s.size();)
-    if (!common::next_code_point(s, pos)) return false;
-  return true;
-}
-
-// "-5" is a number that is out of range, not an option.
-bool is_option(std::string_view arg) {
-  return arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
-}
-
 }  // namespace
-
-std::optional<QueryArgs> parse_query_args(std::span<const std::string_view> args, std::string& error) {
-  QueryArgs q;
-  std::vector<std::string_view> operands;
-  bool options_done = false;
-  bool find = false, rate = false;
-  for (std::size_t k = 0; k < args.size(); ++k) {
-    const std::string_view arg = args[k];
-    if (!options_done && is_option(arg)) {
-      if (arg == "--") {
-        options_done = true;
-      } else if (arg == "--json") {
-        q.json = true;
-      } else if (arg == "--find" || arg.starts_with("--find=")) {
-        if (find) {
-          error = "--find is given twice";
-          return std::nullopt;
-        }
-        find = true;
-        if (arg == "--find") {
-          if (k + 1 == args.size()) {
-            error = "--find needs a TEXT";
-            return std::nullopt;
-          }
-          q.find_text = args[++k];
-        } else {
-          q.find_text = arg.substr(7);
-        }
-      } else if (arg == "--rate") {
-        rate = true;
-      } else if (arg == "--total") {
-        q.total = true;
-      } else if (arg == "--help" || arg == "-h") {
-        q.help = true;
-        return q;
-      } else if (arg == "--version") {
-        q.version = true;
-        return q;
-      } else {
-        error = "unknown option '" + common::shown_text(arg) + "'";
-        return std::nullopt;
-      }
-    } else {
-      operands.push_back(arg);
-    }
-  }
-  if (find && rate) {
-    error = "--find and --rate do not go together";
-    return std::nullopt;
-  }
-  if (q.total && !rate) {
-    error = "--total goes only with --rate";
-    return std::nullopt;
-  }
-  if (find) {
-    q.mode = QueryMode::find;
-    if (!operands.empty()) {
-      error = "--find takes no other argument";
-      return std::nullopt;
-    }
-    if (!is_utf8(q.find_text)) {
-      error = "TEXT must be UTF-8, not '" + common::shown_text(q.find_text) + "'";
-      return std::nullopt;
-    }
-    return q;
-  }
-  if (rate) {
-    q.mode = QueryMode::rate;
-    if (q.json) {
-      error = "--json does not go with --rate, which writes CSV";
-      return std::nullopt;
-    }
-    if (operands.size() > 1) {
-      error = "--rate takes one FILE at most";
-      return std::nullopt;
-    }
-    q.rate_file = operands.empty() ? "-" : operands[0];
-    return q;
-  }
-  if (operands.empty()) {
-    error = "no NUMBER given";
-    return std::nullopt;
-  }
-  if (operands.size() > 2) {
-    error = "too many arguments";
-    return std::nullopt;
-  }
-  std::string number_error;
-  const std::optional<PhoneNumber> number = parse_phone_number(operands[0], number_error);
-  if (!number) {
-    error = "NUMBER '" + common::shown_text(operands[0]) + "': " + number_error;
-    return std::nullopt;
-  }
-  q.prefix = number->prefix;
-  q.area_code = number->area_code;
-  if (operands.size() == 2) {
-    q.minutes = tariff::parse_minutes(operands[1]);
-    if (!q.minutes) {
-      error = "MINUTES must be " + tariff::minutes_rule_text() + ", not '" + common::shown_text(operands[1]) +
-              "'";
-      return std::nullopt;
-    }
-  }
-  return q;
-}
 
 int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
   std::string error;
