@@ -3,6 +3,7 @@
 
 #include "analyzer/explode.h"
 #include "analyzer/window_look.h"
+#include "tariff/area_codes.h"
 
 namespace analyzer {
 
@@ -73,7 +74,7 @@ void show_databases(Tarivon& t) {
   kit::add_shadow(t.kit, shadow_attr);
   kit::hide_cursor(t.kit);
   // A line too long for the 29 columns is left out by the kit; its row stays blank.
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < static_cast<int>(tariff::area_count); ++i)
     kit::print_centred(t.kit, 1 + i, window_attr, database_line(slot_in_file_order(t, i)));
   kit::wait_key_timed(t.kit, databases_ticks);
   implode_window(t);

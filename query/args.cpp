@@ -114,7 +114,8 @@ bool read_lookup(Given& g, std::string& error) {
   if (g.operands.size() == 2) {
     g.q.minutes = tariff::parse_minutes(g.operands[1]);
     if (!g.q.minutes) {
-      error = "MINUTES must be " + tariff::minutes_rule_text() + ", not '" + common::shown_text(g.operands[1]) + "'";
+      error = "MINUTES must be " + tariff::minutes_rule_text() + ", not '" +
+              common::shown_text(g.operands[1]) + "'";
       return false;
     }
   }

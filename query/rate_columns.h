@@ -29,9 +29,10 @@ enum : std::size_t {
 }  // namespace rate_column
 
 constexpr std::array<std::string_view, rate_column::count> rate_column_names = [] {
-  std::array<std::string_view, rate_column::count> names = {"number",   "minutes", "period", "area_code",
-                                                            "prefix",   "band",    "locality"};
-  for (std::size_t p = 0; p < tariff::period_names.size(); ++p) names[rate_column::first_cost + p] = tariff::period_names[p];
+  std::array<std::string_view, rate_column::count> names = {"number", "minutes", "period",  "area_code",
+                                                            "prefix", "band",    "locality"};
+  for (std::size_t p = 0; p < tariff::period_names.size(); ++p)
+    names[rate_column::first_cost + p] = tariff::period_names[p];
   names[rate_column::error] = "error";
   return names;
 }();

@@ -26,7 +26,8 @@ bool echoes_as_read(std::string_view line) {
 }
 
 bool bare(std::string_view field) {
-  return field.empty() || (!ascii::is_in(field.front(), ascii::blanks) && !ascii::is_in(field.back(), ascii::blanks));
+  return field.empty() ||
+         (!ascii::is_in(field.front(), ascii::blanks) && !ascii::is_in(field.back(), ascii::blanks));
 }
 
 }  // namespace

@@ -12,12 +12,13 @@ namespace tariff {
 
 namespace {
 
-// "a, b and c": the items apart by commas, `last_word` before the last one.
+// "a, b and c": the items apart by commas, `last_word` (when there is one) before the last.
 template <class T, class Text>
 std::string listed(std::span<const T> items, const char* last_word, Text text) {
   std::string out;
   for (std::size_t k = 0; k < items.size(); ++k) {
-    if (k > 0) out += k + 1 == items.size() ? std::string(" ") + last_word + " " : std::string(", ");
+    if (k > 0)
+      out += k + 1 == items.size() && last_word != nullptr ? std::string(" ") + last_word + " " : ", ";
     out += text(items[k]);
   }
   return out;
@@ -25,9 +26,13 @@ std::string listed(std::span<const T> items, const char* last_word, Text text) {
 
 }  // namespace
 
-std::string area_codes_text() {
-  return listed(std::span<const std::size_t>(search_order), "and",
+std::string area_codes_text(const char* last_word) {
+  return listed(std::span<const std::size_t>(search_order), last_word,
                 [](std::size_t i) { return std::to_string(area_codes[i]); });
+}
+
+std::string file_order_area_codes_text() {
+  return listed(std::span<const int>(area_codes), "and", [](int code) { return std::to_string(code); });
 }
 
 std::string unknown_area_message(int area_code) {
