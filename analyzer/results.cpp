@@ -123,6 +123,11 @@ void show_prefix_not_found(Tarivon& t) {
   kit::show_cursor(t.kit);
 }
 
+// The places of the result windows: the first find goes left, the second right, the third stays
+// in the centre; a fourth would open over the third.
+constexpr std::size_t result_places = 3;
+static_assert(tariff::area_count <= result_places, "the result windows have no place for another area code");
+
 void show_lookup_results(Tarivon& t, std::string_view prefix) {
   close_window_at(t, right_cell);
   close_window_at(t, left_cell);

@@ -67,6 +67,10 @@ std::string database_line(const AreaSlot& slot) {
   return slot.area_code + " Database = " + slot.database_name;
 }
 
+// The window's interior has five rows: a blank one, then a row for each area code.
+constexpr int databases_rows = 5;
+static_assert(tariff::area_count < databases_rows, "the Current Databases window needs a row more");
+
 void show_databases(Tarivon& t) {
   // Without memory for its record the window is left out: nothing to show, nothing to wait for.
   if (explode_window(t, 2, 25, 8, 55, window_style, window_attr, window_attr) == 0) return;

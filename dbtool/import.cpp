@@ -46,7 +46,7 @@ std::string_view trim_blanks(std::string_view s) {
 }
 
 bool is_header(const CsvRow& row) {
-  constexpr std::array<std::string_view, 3> names = {"prefix", "locality", "band"};
+  constexpr auto names = std::to_array<std::string_view>({"prefix", "locality", "band"});
   if (row.fields.size() != names.size()) return false;
   for (std::size_t i = 0; i < names.size(); ++i)
     if (!common::is_column_name(row.fields[i], names[i])) return false;

@@ -47,12 +47,12 @@ Outcome tvquery(std::vector<std::string_view> args) {
 
 // First-minute and additional-minute rates in cents, per band, each in the order $$$, $$, $.
 struct BandRates {
-  std::array<const char*, 3> first;
-  std::array<const char*, 3> additional;
+  std::array<const char*, tariff::period_count> first;
+  std::array<const char*, tariff::period_count> additional;
 };
 
-std::string configuration(const std::array<std::string, 3>& names_312_708_815,
-                          const std::array<BandRates, 4>& rates) {
+std::string configuration(const std::array<std::string, tariff::area_count>& names_312_708_815,
+                          const std::array<BandRates, tariff::band_count>& rates) {
   std::string text;
   for (const std::string& name : names_312_708_815) text += "database=" + name + "\r\n";
   for (const BandRates& band : rates) {
@@ -62,7 +62,7 @@ std::string configuration(const std::array<std::string, 3>& names_312_708_815,
   return text;
 }
 
-const std::array<BandRates, 4> rates = {{
+const std::array<BandRates, tariff::band_count> rates = {{
     {{"12", "9", "6"}, {"8", "6", "4"}},        // '*'
     {{"25", "13", "9"}, {"10", "7", "5"}},      // 'B'
     {{"12.5", "17", "12"}, {"7.5", "9", "6"}},  // 'C': 15 minutes at $$$ are 117.5 cents
@@ -132,7 +132,7 @@ TEST_F(Tvquery, JsonCarriesAmountsAsTarivonShowsThemAndNullWithoutRates) {
 }
 
 TEST_F(Tvquery, RateBeyondAFloatShowsAsNoNumberAndIsNamed) {
-  std::array<BandRates, 4> absurd = rates;
+  std::array<BandRates, tariff::band_count> absurd = rates;
   absurd[1].additional[0] = "1e39";  // band B, each additional minute at $$$: line 13
   absurd[1].first[2] = "-1e39";      // band B, first minute at $: line 12
   write_file("TARIVON.CFG", configuration({"A312.TVF", "A708.TVF", "A815.TVF"}, absurd));
@@ -543,7 +543,7 @@ TEST_F(Tvquery, RateTotalSumsTheAmountsShownAndCountsTheRowsNotRated) {
   EXPECT_EQ(r.code, query::exit_found);
 
   // A rate beyond a float: the amounts that use it are no numbers, and so are their sums.
-  std::array<BandRates, 4> absurd = rates;
+  std::array<BandRates, tariff::band_count> absurd = rates;
   absurd[1].additional[0] = "1e39";  // band B, each additional minute at $$$
   write_file("TARIVON.CFG", configuration({"A312.TVF", "A708.TVF", "A815.TVF"}, absurd));
   write_file("calls.csv", "312-344,1\n312-344,15\n");
@@ -599,7 +599,7 @@ TEST_F(Tvquery, RateTableFindsWhatFindPrefixFinds) {
     config = tariff::read_configuration(std::move(*file));
   }
   const query::PrefixTable table(config);
-  for (std::size_t area = 0; area < 3; ++area)
+  for (std::size_t area = 0; area < tariff::area_count; ++area)
     for (int n = 0; n < 1000; ++n) {
       char prefix[4];
       std::snprintf(prefix, sizeof prefix, "%03d", n);
