@@ -40,13 +40,14 @@ constexpr std::string_view real_platform = "platform/";
 const std::vector<std::string_view> outside_the_layers = {"tests", "fuzz", "bench", "tools"};
 
 // What only platform/ may include.
-const std::vector<std::string_view> platform_headers = {"<curses.h>", "<ncurses",    "<term.h>", "<termios.h>",
-                                                        "<alsa/",     "<sys/ioctl.h>", "<linux/kd.h>"};
+const std::vector<std::string_view> platform_headers = {
+    "<curses.h>", "<ncurses", "<term.h>", "<termios.h>", "<alsa/", "<sys/ioctl.h>", "<linux/kd.h>"};
 
 const Layer* layer_of(std::string_view file) {
   const Layer* found = nullptr;
   for (const Layer& layer : layers)
-    if (file.starts_with(layer.folder) && (!found || layer.folder.size() > found->folder.size())) found = &layer;
+    if (file.starts_with(layer.folder) && (!found || layer.folder.size() > found->folder.size()))
+      found = &layer;
   return found;
 }
 
@@ -89,7 +90,8 @@ TEST(Layering, EachFolderIncludesOnlyTheFoldersBelowIt) {
       if (included.starts_with("\"")) {
         const std::string_view path = included.substr(1, included.find('"', 1) - 1);
         bool allowed = is_main && path.starts_with(real_platform);
-        for (const std::string_view prefix : layer->may_include) allowed = allowed || path.starts_with(prefix);
+        for (const std::string_view prefix : layer->may_include)
+          allowed = allowed || path.starts_with(prefix);
         EXPECT_TRUE(allowed) << file << ":" << n << " includes " << path << ", above or beside its layer";
       } else if (!layer->folder.starts_with(real_platform)) {
         for (const std::string_view header : platform_headers)
