@@ -22,7 +22,7 @@ struct Layer {
 const Layer layers[] = {
     {"common/", {"common/"}},
     {"tariff/", {"tariff/", "common/"}},
-    {"kit/", {"kit/"}},
+    {"kit/", {"kit/", "common/ascii.h"}},  // a header of its own, nothing to link
     {"platform/tty/", {"platform/tty/", "kit/", "common/"}},
     {"platform/terminal/", {"platform/terminal/", "platform/tty/", "kit/", "common/"}},
     {"platform/console/", {"platform/console/", "platform/tty/", "kit/", "common/"}},

@@ -42,7 +42,8 @@ TEST_F(TarivonTest, EveryReaderShowsTheFieldsOfARecordAlike) {
   std::ostringstream exported, export_err;
   dbtool::run_export("AC312.TVF", exported, export_err);
   const Reader readers[] = {
-      {"tarivon", trimmed(row_text(window, 9, 28, 26)) + trimmed(row_text(window, 11, 28, 26)) + "|",
+      {"tarivon",
+       trimmed(row_text(window, 9, 28, 26)) + trimmed(row_text(window, 11, 28, 26)) + "|",
        {"|Prefix: 344   Band:|City: M\xC3\xA9LAN CROSS|"}},
       {"tvquery 344", tvquery({"344"}), {"Prefix: 344   Band:    City: M\xC3\xA9LAN CROSS\n"}},
       {"tvquery --find", tvquery({"--find", "an cr"}), {"Prefix: 344   Band:    City: M\xC3\xA9LAN CROSS\n"}},
