@@ -25,8 +25,6 @@ Found describe(const common::PrefixRecord& record, int area_code) {
   return f;
 }
 
-constexpr std::size_t cost_slots = static_cast<std::size_t>(tariff::longest_call) + 1;
-
 }  // namespace
 
 RateBook::RateBook(const tariff::Configuration& config) : rates(config.rates), table(config) {
@@ -39,15 +37,11 @@ RateBook::RateBook(const tariff::Configuration& config) : rates(config.rates), t
   costs_.resize(static_cast<std::size_t>(tariff::band_count) * cost_slots);
 }
 
-const RateBook::Costs& RateBook::costs_of(int band, int minutes) {
-  Costs& c = costs_[static_cast<std::size_t>(band) * cost_slots + static_cast<std::size_t>(minutes)];
-  if (!c.priced) {
-    const std::optional<tariff::call_cost> cost =
-        tariff::price_call(rates, tariff::bands[static_cast<std::size_t>(band)], minutes);
-    for (std::size_t p = 0; p < c.amount.size(); ++p) c.amount[p] = make_amount((*cost)[p]);
-    c.priced = true;
-  }
-  return c;
+void RateBook::price(Costs& c, int band, int minutes) {
+  const std::optional<tariff::call_cost> cost =
+      tariff::price_call(rates, tariff::bands[static_cast<std::size_t>(band)], minutes);
+  for (std::size_t p = 0; p < c.amount.size(); ++p) c.amount[p] = make_amount((*cost)[p]);
+  c.priced = true;
 }
 
 }  // namespace query
