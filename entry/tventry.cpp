@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/ascii.h"
+#include "common/dos_text.h"
 #include "common/file_write.h"
 #include "common/locate_file.h"
 #include "common/prefix_db.h"
@@ -49,11 +51,6 @@ class WatchedConsole : public kit::Console {
  private:
   kit::Console& inner_;
 };
-
-std::string trim_right(std::string s) {
-  s.erase(s.find_last_not_of(" \t\n\v\f\r") + 1);
-  return s;
-}
 
 struct Output {
   std::string name;  // as typed, for the messages
@@ -116,7 +113,7 @@ int run_tventry(kit::Console& raw_console) {
 
   std::string name;
   kit::line_input(console, name, name_format);
-  name = trim_right(name);
+  name = std::string(common::ascii::trim_right(name, common::ascii::white_space));
   // An existing file whose name matches in any case is the one appended to, so that a database
   // written on DOS in capitals is not joined by a second one beside it.
   std::string path = console.file_name(name);

@@ -249,6 +249,9 @@ TEST_F(Tvdb, ImportAppendsValidRowsAsPaddedCapitalisedRecords) {
   // A first row that is no header is a record; standard input as "-"; a new file is created.
   EXPECT_EQ(tvdb({"import", "-", "new.tvf"}, "300,OAK,C\n").code, dbtool::exit_ok);
   EXPECT_EQ(read_file("new.tvf"), disk_record("OAK", "300", 'C'));
+  // A header cell in any case, blanks around it (as tvquery --rate reads its header).
+  EXPECT_EQ(tvdb({"import", "-", "new.tvf"}, " Prefix ,LOCALITY,\tband \n301,ELM,B\n").code, dbtool::exit_ok);
+  EXPECT_EQ(read_file("new.tvf"), disk_record("OAK", "300", 'C') + disk_record("ELM", "301", 'B'));
 }
 
 TEST_F(Tvdb, ImportRefusesEveryInvalidRowAndWritesNothing) {
@@ -405,7 +408,8 @@ TEST_F(Tvdb, ImportOnAFullDiskLeavesTheFileAsItWas) {
 TEST_F(Tvdb, ExportThenImportGivesTheSameFile) {
   const std::string db = disk_record("ALDER", "344", 'B') + disk_record("O'HARA, \"NORTH\"", "201", '*') +
                          disk_record(" LEADING BLANK", "202", 'D') +
-                         disk_record("\x8E\x99\x9A\xE1", "203", 'C');
+                         disk_record("\x8E\x99\x9A\xE1", "203", 'C') +
+                         disk_record("O\"HARE", "204", 'B');  // a quote and no comma
   write_file("a.tvf", db);
   const Outcome exported = tvdb({"export", "a.tvf"});
   ASSERT_EQ(exported.code, dbtool::exit_ok);
