@@ -350,6 +350,14 @@ TEST(TonePlayer, NoDeviceIsSilentAndQuick) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
+TEST(TonePlayer, MissingSoundLibraryIsSilentAndQuick) {
+  TonePlayer player("null", "libno_such_sound_library.so.2");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(player.play(500, std::chrono::milliseconds(55)));
+  EXPECT_FALSE(player.play(400, std::chrono::milliseconds(55)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
 TEST(TonePlayer, PlaysIntoTheNullDevice) {
   if (!TonePlayer::built_with_sound()) GTEST_SKIP() << "built without sound";
   TonePlayer player("null");

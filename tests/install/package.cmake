@@ -1,6 +1,6 @@
 # The Debian package: built by CPack, unpacked into a scratch root with dpkg -x, its runtime
 # libraries named, and its tvquery pricing 214 on the packaged sample data just as the build does.
-# Run with -DBUILD_DIR, -DSOURCE_DIR, -DSCRATCH and -DSOUND (ON when the programs link ALSA).
+# Run with -DBUILD_DIR, -DSOURCE_DIR, -DSCRATCH and -DSOUND (ON when the programs play tones through ALSA).
 find_program(DPKG dpkg)
 find_program(DPKG_DEB dpkg-deb)
 if(NOT DPKG OR NOT DPKG_DEB)
