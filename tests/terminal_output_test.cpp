@@ -1,9 +1,12 @@
 // What the terminal platform computes without a terminal: attribute colours, the screen writer's bytes
 // (read back through a terminal emulator), tone samples, NumLock flags.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "platform/terminal/colours.h"
 #include "platform/terminal/numlock.h"
 #include "platform/terminal/screen_writer.h"
+#include "platform/terminal/terminfo.h"
 #include "platform/terminal/tone_player.h"
 #include "platform/terminal/tone_synth.h"
 #include "tests/e2e/vterm_screen.h"
@@ -137,6 +141,53 @@ TEST(ScreenWriter, CursorAddressesInATerminalsOwnForm) {
   print(s, 2, 2, 0x07, "b");                     // one unchanged blank between: rewritten
   print(s, 2, 7, 0x07, "c");                     // four: as long as the address, so the cursor is moved
   EXPECT_EQ(w.render(s), "\x1bY#!a b\x1bY#(c");  // row 3 and column 1 of the terminal: '#' and '!'
+}
+
+// An entry whose cursor address is known to be the ANSI form takes the parts without asking terminfo for
+// each cell; the parts must be the ones that asking (and checking every cell's address) gives.
+TEST(ScreenPlacement, KnownAnsiCursorAddressIsWhatTerminfoGivesForEveryCell) {
+  struct Entry {
+    const char* term;
+    bool known;
+  };
+  const Entry entries[] = {{"xterm-256color", true}, {"linux", true}, {"screen", true}, {"vt100", false}};
+  const char* const saved_term = std::getenv("TERM");
+  const char* const saved_home = std::getenv("HOME");
+  const std::string term_before = saved_term ? saved_term : "", home_before = saved_home ? saved_home : "";
+  setenv("HOME", "/nonexistent", 1);  // no entries of the user's
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  int loaded = 0;
+  for (const Entry& e : entries) {
+    setenv("TERM", e.term, 1);
+    TermCaps caps;
+    std::string error;
+    if (!load_caps(fd, caps, error)) continue;  // an entry this machine lacks
+    ++loaded;
+    EXPECT_EQ(caps.cup_ansi_known, e.known) << e.term;
+    for (auto [rows, cols] : {std::pair{25, 80}, {24, 80}, {30, 100}, {27, 81}}) {
+      TermCaps asked = caps;
+      asked.cup_ansi_known = false;
+      place_screen(rows, cols, caps);
+      place_screen(rows, cols, asked);
+      const std::string what =
+          std::string(e.term) + " on " + std::to_string(rows) + " x " + std::to_string(cols);
+      EXPECT_EQ(caps.cup_ansi, asked.cup_ansi) << what;
+      EXPECT_EQ(caps.cup, asked.cup) << what;
+      auto same = [](const CursorPart& a, const CursorPart& b) {
+        return a.bytes == b.bytes && a.size == b.size;
+      };
+      for (std::size_t row = 0; row < caps.cup_row_part.size(); ++row)
+        EXPECT_TRUE(same(caps.cup_row_part[row], asked.cup_row_part[row])) << what << ", row " << row;
+      for (std::size_t col = 0; col < caps.cup_col_part.size(); ++col)
+        EXPECT_TRUE(same(caps.cup_col_part[col], asked.cup_col_part[col])) << what << ", column " << col;
+    }
+    unload_caps();
+  }
+  ::close(fd);
+  if (saved_term) setenv("TERM", term_before.c_str(), 1);
+  if (saved_home) setenv("HOME", home_before.c_str(), 1);
+  if (loaded == 0) GTEST_SKIP() << "no terminfo entry of these terminal types";
 }
 
 TEST(ScreenWriter, LastCellIsLeftAloneWhereWritingItWouldScroll) {

@@ -64,6 +64,7 @@ bool load_caps(int fd, TermCaps& c, std::string& error) {
     return false;
   }
   c.cursor_to = [cup](int row, int col) { return padded(tiparm(cup.c_str(), row, col)); };
+  c.cup_ansi_known = cup == "\x1b[%i%p1%d;%p2%dH";
   c.sgr0 = str("sgr0");
   c.bold = str("bold");
   c.blink = str("blink");
