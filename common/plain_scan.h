@@ -31,6 +31,34 @@ inline bool record_has_control(const char* p) {
          word_has_control(load8(p + 19));
 }
 
+// The length on disk of the plain record at p, given `avail` bytes there: 29 with CR LF, 28 with a
+// bare LF (a file made on Unix reads the same way), 0 when it is not plain. A plain record is 27
+// bytes free of CR, LF and Ctrl-Z and its line end: read_record reads it exactly as its fixed
+// columns, so a bulk reader may take it straight from the buffer.
+inline std::size_t plain_record_length(const char* p, std::size_t avail) {
+  std::size_t length;
+  if (avail > record_width && p[record_width] == '\n')
+    length = record_width + 1;
+  else if (avail >= record_width + 2 && p[record_width] == '\r' && p[record_width + 1] == '\n')
+    length = record_width + 2;
+  else
+    return 0;
+  if (!record_has_control(p)) return length;
+  for (int i = 0; i < record_width; ++i)
+    if (p[i] == '\r' || p[i] == '\n' || p[i] == ctrl_z) return 0;
+  return length;
+}
+
+// The fields of the plain record at p, as read_record leaves them.
+inline void plain_record_fields(const char* p, PrefixRecord& record) {
+  std::memcpy(record.locale.data(), p, locale_width);
+  record.locale[locale_width] = '\0';
+  std::memcpy(record.prefix.data(), p + locale_width, prefix_width);
+  record.prefix[prefix_width] = '\0';
+  record.band[0] = p[locale_width + prefix_width];
+  record.band[1] = '\0';
+}
+
 // The prefix field compared as a whole NUL-terminated string, as read_record leaves it.
 bool prefix_equals(const char* field, std::string_view prefix);
 

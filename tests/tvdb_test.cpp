@@ -11,11 +11,14 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/dos_text.h"
 #include "dbtool/check.h"
+#include "dbtool/export.h"
 #include "dbtool/out_buffer.h"
 #include "tests/support/files.h"
 
@@ -222,6 +225,62 @@ TEST_F(Tvdb, ExportWritesTheRecordsAsCsvInUtf8) {
             "203,23456789012345678901234,C\n"
             ",SHORT,\n");
   EXPECT_EQ(tvdb({"export", "nothing.tvf"}).code, dbtool::exit_usage);
+}
+
+// The rows of a file as the export writes them, by its block path or record by record.
+std::string exported(const std::string& name, bool per_record) {
+  std::optional<common::DosTextIn> in = common::DosTextIn::open(name);
+  if (!in) return "cannot open " + name;
+  std::ostringstream out;
+  {
+    dbtool::OutBuffer csv(out);
+    if (per_record)
+      dbtool::export_rows_per_record(*in, csv);
+    else
+      dbtool::export_rows(*in, csv);
+  }
+  return out.str();
+}
+
+// Where two exports part: the row number and both rows; empty when they are the same.
+std::string first_difference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  const std::size_t at =
+      static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+  const std::size_t start = a.rfind('\n', at == 0 ? 0 : at - 1) + 1;
+  const auto row = [start](const std::string& s) { return s.substr(start, s.find('\n', start) - start); };
+  return "row " +
+         std::to_string(std::count(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(start), '\n') + 1) +
+         ": \"" + row(a) + "\" against \"" + row(b) + "\"";
+}
+
+// The block path takes plain records from the reader's buffer and copies those it can; every row must
+// be the one reading the file record by record gives. Records of every kind stand at each place of
+// the reader's buffer edge in turn: a first line of 0 to 57 bytes moves them all along.
+TEST_F(Tvdb, ExportByBlocksWritesWhatReadingRecordByRecordWritesWhereverTheBufferEnds) {
+  const std::string kinds = disk_record("ALDER", "344", 'B') + disk_record("ASH, NORTH", "204", 'C') +
+                            disk_record("SAY \"HI\"", "205", 'C') + disk_record("  LEADING", "206", 'D') +
+                            disk_record("", "207", ' ') + disk_record("M\x82LAN", "208", '*') +
+                            disk_record("TAB\tIN", "21 ", 'B') + disk_record("X", " 21", 'B') +
+                            disk_record("NUL\0INSIDE"s, "209", 'C') + disk_record("DEL\x7F", "210", 'C') +
+                            disk_record("23456789012345678901234", "211", 'C') + "SHORT\r\n" +
+                            std::string(55, 'L') + "\r\n" + "BARE LF" + std::string(16, ' ') + "212C\n" +
+                            "CR\rINSIDE" + std::string(15, ' ') + "213C\r\n" + "\r\n" + "\n";
+  std::string middle;
+  while (middle.size() < 2 * 29) middle += kinds;
+  const std::string plain = records(static_cast<int>(common::DosTextIn::buffer_size / 29) - 4);
+  for (std::size_t first = 0; first < 58; ++first) {
+    const std::string name = "edge" + std::to_string(first) + ".tvf";
+    // Around the first buffer's edge, around the second's, and the file's end in the middle of a line.
+    write_file(name, std::string(first, 'F') + "\r\n" + plain + middle + plain + middle + plain + kinds +
+                         disk_record("LAST", "999", 'D').substr(0, first % 29));
+    ASSERT_EQ(first_difference(exported(name, false), exported(name, true)), "")
+        << "first line of " << first << " bytes";
+    std::filesystem::remove(name);
+  }
+  // And with Ctrl-Z: nothing behind it is read either way.
+  write_file("z.tvf", plain + kinds + "\x1a" + kinds);
+  EXPECT_EQ(first_difference(exported("z.tvf", false), exported("z.tvf", true)), "");
 }
 
 // --- import ----------------------------------------------------------------------------------
