@@ -1,7 +1,8 @@
 // How long two programs take to show their first screen in a pseudo-terminal, measured in pairs: the
 // wall time from the start of the program to the arrival of the output that completes a text of its
-// first screen, and the CPU time the program had used by then. The two run in turn, the one that goes first alternating, so a host whose
-// load changes from second to second weighs on both alike; the ratio is the median of the pairs' ratios.
+// first screen, and the CPU time the program had used by then. The two run in turn, the one that goes
+// first alternating, so a host whose load changes from second to second weighs on both alike; the
+// ratio is the median of the pairs' ratios.
 // Usage: pty_start_probe [--runs N] [--term TERM] TEXT_A PROGRAM_A [ARGS] -- TEXT_B PROGRAM_B [ARGS]
 // TEXT is what the first screen shows once it is drawn. Exit code 0 when measured, 2 when not.
 #include <algorithm>
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
     }
   }
   if (a.argv.empty() || b.argv.empty() || runs < 1) {
-    std::fprintf(stderr, "usage: pty_start_probe [--runs N] [--term TERM] TEXT PROGRAM... -- TEXT PROGRAM...\n");
+    std::fprintf(stderr,
+                 "usage: pty_start_probe [--runs N] [--term TERM] TEXT PROGRAM... -- TEXT PROGRAM...\n");
     return 2;
   }
   std::vector<double> wall_a, wall_b, cpu_a, cpu_b, wall_ratio, cpu_ratio;
