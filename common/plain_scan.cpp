@@ -25,8 +25,8 @@ inline std::uint32_t load4(const char* p) {
 
 // A block of records checked at once: 64 plain CR LF records are 1856 bytes, 29 vectors of 64
 // bytes (58 of 32, 116 of 16), so every line end stands at the same place in every block.
-constexpr std::size_t block_records = 64;
-constexpr std::size_t block_bytes = block_records * disk_record_bytes;
+constexpr std::size_t block_records = plain_block_records;
+constexpr std::size_t block_bytes = plain_block_bytes;
 static_assert(block_bytes % 64 == 0);
 
 // Per byte of a block, two constants that turn it into a value of at least 0x20 exactly when it
@@ -143,6 +143,10 @@ bool is_full_prefix(std::string_view prefix) {
 }
 
 }  // namespace
+
+bool plain_block(const char* p) {
+  return block_scan(p, 0) != Block::not_plain;
+}
 
 bool scan_plain_records(DosTextIn& in, std::string_view prefix, PrefixRecord& record, bool& taken) {
   taken = false;

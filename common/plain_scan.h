@@ -17,18 +17,19 @@ inline std::uint64_t load8(const char* p) {
   return v;
 }
 
-// True when some byte of the word is below 0x20 (CR, LF, Ctrl-Z and NUL all are).
-inline bool word_has_control(std::uint64_t v) {
+// Not zero when some byte of the word is below 0x20 (CR, LF, Ctrl-Z and NUL all are).
+inline std::uint64_t control_bits(std::uint64_t v) {
   constexpr std::uint64_t ones = 0x0101010101010101ULL;
   constexpr std::uint64_t highs = 0x8080808080808080ULL;
-  return ((v - ones * 0x20) & ~v & highs) != 0;
+  return (v - ones * 0x20) & ~v & highs;
 }
 
 // True when one of the 27 bytes of the record standing at p may be a control byte: words at 0, 8,
-// 16 and 19 cover them. Most records have none, so this quick look spares a byte-by-byte one.
+// 16 and 19 cover them, looked at together with one branch. Most records have none, so this quick
+// look spares a byte-by-byte one.
 inline bool record_has_control(const char* p) {
-  return word_has_control(load8(p)) || word_has_control(load8(p + 8)) || word_has_control(load8(p + 16)) ||
-         word_has_control(load8(p + 19));
+  return (control_bits(load8(p)) | control_bits(load8(p + 8)) | control_bits(load8(p + 16)) |
+          control_bits(load8(p + 19))) != 0;
 }
 
 // The length on disk of the plain record at p, given `avail` bytes there: 29 with CR LF, 28 with a
@@ -58,6 +59,15 @@ inline void plain_record_fields(const char* p, PrefixRecord& record) {
   record.band[0] = p[locale_width + prefix_width];
   record.band[1] = '\0';
 }
+
+// A block of plain CR LF records as the search checks them at once: 64 records, 1856 bytes.
+constexpr std::size_t plain_block_records = 64;
+constexpr std::size_t plain_block_bytes = plain_block_records * (record_width + 2);
+
+// True when the block standing at p holds 64 plain CR LF records whose 27 bytes are all 0x20 or more
+// (a record with another control byte is plain too, but is left to the record-by-record look): one
+// pass of the processor's widest vectors.
+bool plain_block(const char* p);
 
 // The prefix field compared as a whole NUL-terminated string, as read_record leaves it.
 bool prefix_equals(const char* field, std::string_view prefix);
