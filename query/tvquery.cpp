@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/program_answer.h"
 #include "common/shown_text.h"
 #include "common/utf8.h"
 #include "query/find.h"
@@ -42,7 +43,7 @@ constexpr std::string_view help_text =
     "             locality and costs (see man tvquery)\n"
     "  --total    with --rate: a last row with the sums\n"
     "  --help     this help\n"
-    "  --version  the version\n"
+    "  --version  the version, the copyright and the licence\n"
     "\n"
     "Exit codes: 0 found, 1 not found (or a row that could not be rated), 2 a usage error,\n"
     "3 no TARIVON.CFG or the output could not be written.\n"
@@ -188,16 +189,15 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
     err << "tvquery: " << error << "\n" << usage_text << "Try 'tvquery --help' for more.\n";
     return exit_usage;
   }
-  if (q->help || q->version) {
-    if (q->help)
-      out << usage_text << help_text
-          << tariff::describe_configuration_places(tariff::ConfigSearch::from_environment(), "  ")
-          << databases_text;
-    else
-      out << "tvquery " TARIVON_VERSION "\n";
-    out.flush();
-    return out ? exit_found : exit_no_configuration;
+  if (q->help) {
+    const std::string text =
+        std::string(usage_text) + std::string(help_text) +
+        tariff::describe_configuration_places(tariff::ConfigSearch::from_environment(), "  ") +
+        std::string(databases_text);
+    return common::write_answer(out, err, "tvquery", text, exit_no_configuration);
   }
+  if (q->version)
+    return common::write_answer(out, err, "tvquery", common::version_text("tvquery"), exit_no_configuration);
 
   const tariff::ConfigSearch search = tariff::ConfigSearch::from_environment();
   std::optional<tariff::ConfigurationFile> file = tariff::open_configuration(search);
