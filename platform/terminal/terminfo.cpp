@@ -2,6 +2,7 @@
 #include "platform/terminal/terminfo.h"
 
 #include <cstdlib>
+#include <cstring>
 
 // Last: term.h's capability macros (cursor_visible, lines ...) would rename what other headers declare.
 // clang-format off
@@ -25,6 +26,7 @@ int append_byte(int c) {
 std::string padded(const char* cap) {
   std::string out;
   if (!cap) return out;
+  if (!std::strstr(cap, "$<")) return cap;  // no delay: tputs would copy it byte by byte
   padding_out = &out;
   tputs(cap, 1, append_byte);
   padding_out = nullptr;
