@@ -22,14 +22,9 @@ class FindingWriter {
   // Starts the finding of a line: "NAME:LINE: "; the message follows through append.
   void start(std::size_t line) {
     ++count_;
-    if (line == head_line_ + 1 && head_line_ != 0 && head_len_ <= block) [[likely]] {
-      char* p = report_.room(block);
-      copy_in_blocks(p, head_.data(), head_len_);
-      if (count_on(p)) [[likely]] {
-        report_.commit(head_len_);
-        head_line_ = line;
-        return;
-      }
+    if (counted_head(line, 0)) [[likely]] {
+      report_.commit(head_len_);
+      return;
     }
     start_anew(line);
   }
@@ -41,7 +36,14 @@ class FindingWriter {
     Repeat& m = repeats_[value];
     if (m.length == 0) [[unlikely]]
       make_repeat(m, digits, first_line);
-    start(line);
+    ++count_;
+    if (char* p = counted_head(line, sizeof m.text)) [[likely]] {
+      const std::size_t head = head_len_;
+      copy_in_blocks(p + head, m.text.data(), m.length);
+      report_.commit(head + m.length);
+      return;
+    }
+    start_anew(line);
     char* p = report_.room(sizeof m.text);
     copy_in_blocks(p, m.text.data(), m.length);
     report_.commit(m.length);
@@ -77,6 +79,19 @@ class FindingWriter {
     out[i - 1] = ++head_[i - 1];
     return true;
   }
+  // The head of the line after the last head's, counted on from the kept one into the report, with
+  // room for `more` bytes behind it (not committed); nullptr when the head must be made anew.
+  char* counted_head(std::size_t line, std::size_t more) {
+    if (line != quick_line_) [[unlikely]]
+      return nullptr;
+    char* p = report_.room(block + more);
+    copy_in_blocks(p, head_.data(), head_len_);
+    if (!count_on(p)) [[unlikely]]
+      return nullptr;
+    head_line_ = line;
+    quick_line_ = line + 1;
+    return p;
+  }
   void make_head(std::size_t line);
   // The head of a line that is not the one after the last head's, or that takes another digit.
   [[gnu::noinline]] void start_anew(std::size_t line) {
@@ -97,6 +112,7 @@ class FindingWriter {
   std::vector<char> head_;  // "NAME:LINE: ", with room behind to be copied in one block
   std::size_t head_len_ = 0;
   std::size_t head_line_ = 0;
+  std::size_t quick_line_ = 0;  // the line after head_line_ while its head fits a block, else 0
   std::vector<Repeat> repeats_ = std::vector<Repeat>(1000);  // by prefix value
 };
 
