@@ -79,7 +79,7 @@ bool append_copied_row(OutBuffer& csv, const char* p) {
 }  // namespace
 
 void append_record_row(OutBuffer& csv, const common::PrefixRecord& record) {
-  thread_local std::string row;
+  thread_local std::string row;  // kept from row to row: no allocation per row
   row.clear();
   append_csv_field(row, tariff::field_text(record.prefix));
   row.push_back(',');
