@@ -17,6 +17,7 @@
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/tone_player.h"
 #include "platform/terminal/tone_synth.h"
+#include "tests/e2e/terminfo_strings.h"
 #include "tests/e2e/vterm_screen.h"
 
 namespace terminal {
@@ -183,6 +184,39 @@ TEST(ScreenPlacement, KnownAnsiCursorAddressIsWhatTerminfoGivesForEveryCell) {
         EXPECT_TRUE(same(caps.cup_col_part[col], asked.cup_col_part[col])) << what << ", column " << col;
     }
     unload_caps();
+  }
+  ::close(fd);
+  if (saved_term) setenv("TERM", term_before.c_str(), 1);
+  if (saved_home) setenv("HOME", home_before.c_str(), 1);
+  if (loaded == 0) GTEST_SKIP() << "no terminfo entry of these terminal types";
+}
+
+// The colour strings of an entry in a form known without asking terminfo are the ones terminfo gives.
+TEST(TerminalStrings, ColoursInAKnownFormAreWhatTerminfoGives) {
+  const char* const saved_term = std::getenv("TERM");
+  const char* const saved_home = std::getenv("HOME");
+  const std::string term_before = saved_term ? saved_term : "", home_before = saved_home ? saved_home : "";
+  setenv("HOME", "/nonexistent", 1);  // no entries of the user's
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  int loaded = 0;
+  // 256 colours, 8 in the plain form, and a form of another kind.
+  for (const char* term : {"xterm-256color", "linux", "rxvt-unicode-256color"}) {
+    setenv("TERM", term, 1);
+    TermCaps caps;
+    std::string error;
+    if (!load_caps(fd, caps, error)) continue;  // an entry this machine lacks
+    unload_caps();
+    ++loaded;
+    const int colours = caps.depth == ColourDepth::sixteen ? 16 : caps.depth == ColourDepth::eight ? 8 : 0;
+    for (int i = 0; i < colours; ++i) {
+      EXPECT_EQ(caps.setaf[static_cast<std::size_t>(i)], test::filled_capability(term, "setaf", i))
+          << term << " " << i;
+      if (i < 8) {
+        EXPECT_EQ(caps.setab[static_cast<std::size_t>(i)], test::filled_capability(term, "setab", i))
+            << term << " " << i;
+      }
+    }
   }
   ::close(fd);
   if (saved_term) setenv("TERM", term_before.c_str(), 1);
