@@ -12,11 +12,14 @@
 #include "dbtool/tvdb.h"
 #include "tariff/shown_field.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dbtool {
 
 namespace {
 
-using common::load8;
 constexpr std::size_t width = common::record_width;  // 27
 constexpr std::size_t prefix_at = common::locale_width;
 constexpr std::size_t band_at = common::locale_width + common::prefix_width;
@@ -25,52 +28,68 @@ constexpr std::size_t disk_width = width + 2;  // with CR LF
 // so that each read, like the search's, fills whole cache lines.
 constexpr std::size_t fill_size = 64 * disk_width;
 
-constexpr std::uint64_t ones = 0x0101010101010101ULL;
-constexpr std::uint64_t highs = 0x8080808080808080ULL;
+// What copying a record takes: the lengths of its prefix and locality without their trailing blanks,
+// and whether its band is a blank.
+struct Copyable {
+  std::size_t prefix, locale;
+  bool band_blank;
+};
 
-constexpr std::uint64_t has_zero_byte(std::uint64_t v) {
-  return (v - ones) & ~v & highs;
+#if defined(__SSE2__)
+// The 27 bytes at p as two vectors (bytes 0-15 and 11-26), each compare giving a bit a byte. False
+// when a byte is outside printable ASCII or is ',' or '"' (text that goes into CSV unquoted and into
+// UTF-8 unchanged), or when the locality or the prefix starts with a blank (CSV quotes such a field).
+bool copyable(const char* p, Copyable& c) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 11));
+  const auto unusual = [](__m128i v) {
+    // Below a blank, or 0x80 and up (below a blank as signed bytes), or 0x7F, ',' or '"'.
+    const __m128i low =
+        _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+    const __m128i csv =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(low, csv)));
+  };
+  const __m128i blank = _mm_set1_epi8(' ');
+  const std::uint32_t blanks = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, blank))) |
+                               static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, blank))) << 11;
+  if ((unusual(a) | unusual(b)) != 0 || (blanks & (1u | 1u << prefix_at)) != 0) return false;
+  const std::uint32_t locale_chars = ~blanks & ((1u << common::locale_width) - 1);
+  const std::uint32_t prefix_chars = ~blanks >> prefix_at & ((1u << common::prefix_width) - 1);
+  c.locale = static_cast<std::size_t>(32 - std::countl_zero(locale_chars));
+  c.prefix = static_cast<std::size_t>(32 - std::countl_zero(prefix_chars));
+  c.band_blank = (blanks >> band_at & 1u) != 0;
+  return true;
 }
-
-// True when each of the eight bytes is printable ASCII (0x20 to 0x7E) other than ',' and '"': text that
-// goes into CSV unquoted and into UTF-8 unchanged.
-constexpr bool copyable(std::uint64_t v) {
-  const std::uint64_t below_blank = (v - ones * 0x20) & ~v;
-  const std::uint64_t above_tilde = (v + ones) | v;
-  return ((below_blank | above_tilde) & highs) == 0 && has_zero_byte(v ^ (ones * ',')) == 0 &&
-         has_zero_byte(v ^ (ones * '"')) == 0;
-}
-
-// The length of the 23-byte locality at p without its trailing blanks; p[0] is no blank.
-std::size_t trimmed_locale(const char* p) {
-  constexpr std::uint64_t blanks = ones * ' ';
-  if constexpr (std::endian::native == std::endian::little) {
-    for (std::size_t at : {std::size_t{15}, std::size_t{7}, std::size_t{0}})
-      if (const std::uint64_t w = load8(p + at) ^ blanks)
-        return at + static_cast<std::size_t>(63 - std::countl_zero(w)) / 8 + 1;
+#else
+bool copyable(const char* p, Copyable& c) {
+  for (std::size_t i = 0; i < width; ++i) {
+    const auto b = static_cast<unsigned char>(p[i]);
+    if (b < 0x20 || b > 0x7E || b == ',' || b == '"') return false;
   }
-  std::size_t n = common::locale_width;
-  while (n > 1 && p[n - 1] == ' ') --n;
-  return n;
-}
-
-// The row of the plain record at p where copying is all the rule does: every byte printable ASCII
-// other than ',' and '"', and neither the locality nor the prefix starting with a blank (CSV quotes a
-// field that does). Trailing blanks are dropped as the rule drops them. False, with nothing written,
-// for any other record.
-bool append_copied_row(OutBuffer& csv, const char* p) {
-  if (!(copyable(load8(p)) && copyable(load8(p + 8)) && copyable(load8(p + 16)) && copyable(load8(p + 19))))
-    return false;
   if (p[0] == ' ' || p[prefix_at] == ' ') return false;
+  c.locale = common::locale_width;
+  while (p[c.locale - 1] == ' ') --c.locale;
+  c.prefix = common::prefix_width;
+  while (p[prefix_at + c.prefix - 1] == ' ') --c.prefix;
+  c.band_blank = p[band_at] == ' ';
+  return true;
+}
+#endif
+
+// The row of the plain record at p where copying is all the rule does (see copyable), the trailing
+// blanks dropped as the rule drops them. False, with nothing written, for any other record.
+bool append_copied_row(OutBuffer& csv, const char* p) {
+  Copyable c;
+  if (!copyable(p, c)) return false;
   char* const out = csv.room(64);
-  std::size_t n = common::prefix_width;
   std::memcpy(out, p + prefix_at, common::prefix_width);
-  while (p[prefix_at + n - 1] == ' ') --n;
+  std::size_t n = c.prefix;
   out[n++] = ',';
   std::memcpy(out + n, p, common::locale_width);
-  n += trimmed_locale(p);
+  n += c.locale;
   out[n++] = ',';
-  if (p[band_at] != ' ') out[n++] = p[band_at];
+  if (!c.band_blank) out[n++] = p[band_at];
   out[n++] = '\n';
   csv.commit(n);
   return true;
