@@ -6,9 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "common/csv.h"
 #include "common/plain_scan.h"
+#include "common/prefix_db.h"
 #include "common/shown_text.h"
-#include "dbtool/csv.h"
+#include "dbtool/out_buffer.h"
 #include "dbtool/tvdb.h"
 #include "tariff/shown_field.h"
 
@@ -28,17 +30,16 @@ constexpr std::size_t disk_width = width + 2;  // with CR LF
 // so that each read, like the search's, fills whole cache lines.
 constexpr std::size_t fill_size = 64 * disk_width;
 
-// What copying a record takes: the lengths of its prefix and locality without their trailing blanks,
-// and whether its band is a blank.
+// What copying a record takes: the lengths of its prefix and locality without their trailing blanks.
 struct Copyable {
   std::size_t prefix, locale;
-  bool band_blank;
 };
 
 #if defined(__SSE2__)
 // The 27 bytes at p as two vectors (bytes 0-15 and 11-26), each compare giving a bit a byte. False
 // when a byte is outside printable ASCII or is ',' or '"' (text that goes into CSV unquoted and into
-// UTF-8 unchanged), or when the locality or the prefix starts with a blank (CSV quotes such a field).
+// UTF-8 unchanged), or when the locality or the prefix starts with a blank or the band is one (CSV
+// quotes such a field).
 bool copyable(const char* p, Copyable& c) {
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 11));
@@ -53,12 +54,11 @@ bool copyable(const char* p, Copyable& c) {
   const __m128i blank = _mm_set1_epi8(' ');
   const std::uint32_t blanks = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, blank))) |
                                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, blank))) << 11;
-  if ((unusual(a) | unusual(b)) != 0 || (blanks & (1u | 1u << prefix_at)) != 0) return false;
+  if ((unusual(a) | unusual(b)) != 0 || (blanks & (1u | 1u << prefix_at | 1u << band_at)) != 0) return false;
   const std::uint32_t locale_chars = ~blanks & ((1u << common::locale_width) - 1);
   const std::uint32_t prefix_chars = ~blanks >> prefix_at & ((1u << common::prefix_width) - 1);
   c.locale = static_cast<std::size_t>(32 - std::countl_zero(locale_chars));
   c.prefix = static_cast<std::size_t>(32 - std::countl_zero(prefix_chars));
-  c.band_blank = (blanks >> band_at & 1u) != 0;
   return true;
 }
 #else
@@ -67,12 +67,11 @@ bool copyable(const char* p, Copyable& c) {
     const auto b = static_cast<unsigned char>(p[i]);
     if (b < 0x20 || b > 0x7E || b == ',' || b == '"') return false;
   }
-  if (p[0] == ' ' || p[prefix_at] == ' ') return false;
+  if (p[0] == ' ' || p[prefix_at] == ' ' || p[band_at] == ' ') return false;
   c.locale = common::locale_width;
   while (p[c.locale - 1] == ' ') --c.locale;
   c.prefix = common::prefix_width;
   while (p[prefix_at + c.prefix - 1] == ' ') --c.prefix;
-  c.band_blank = p[band_at] == ' ';
   return true;
 }
 #endif
@@ -89,7 +88,7 @@ bool append_copied_row(OutBuffer& csv, const char* p) {
   std::memcpy(out + n, p, common::locale_width);
   n += c.locale;
   out[n++] = ',';
-  if (!c.band_blank) out[n++] = p[band_at];
+  out[n++] = p[band_at];
   out[n++] = '\n';
   csv.commit(n);
   return true;
@@ -99,12 +98,13 @@ bool append_copied_row(OutBuffer& csv, const char* p) {
 
 void append_record_row(OutBuffer& csv, const common::PrefixRecord& record) {
   thread_local std::string row;  // kept from row to row: no allocation per row
+  const tariff::ShownRecord shown = tariff::shown_record(record);
   row.clear();
-  append_csv_field(row, tariff::field_text(record.prefix));
+  common::append_csv_field(row, shown.prefix);
   row.push_back(',');
-  append_csv_field(row, tariff::field_text(record.locale));
+  common::append_csv_field(row, shown.locality);
   row.push_back(',');
-  append_csv_field(row, tariff::field_text(record.band));
+  common::append_csv_field(row, shown.band);
   row.push_back('\n');
   csv.append(row);
 }

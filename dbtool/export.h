@@ -7,7 +7,7 @@
 
 namespace dbtool {
 
-// The row of one record: each field as a user is shown it (tariff::field_text), quoted where CSV
+// The row of one record: each field as a user is shown it (tariff::shown_record), quoted where CSV
 // needs it, and an LF. The one rule both ways of reading below write by.
 void append_record_row(OutBuffer& csv, const common::PrefixRecord& record);
 

@@ -263,9 +263,10 @@ std::string first_difference(const std::string& a, const std::string& b) {
 TEST_F(Tvdb, ExportByBlocksWritesWhatReadingRecordByRecordWritesWhereverTheBufferEnds) {
   const std::string kinds = disk_record("ALDER", "344", 'B') + disk_record("ASH, NORTH", "204", 'C') +
                             disk_record("SAY \"HI\"", "205", 'C') + disk_record("  LEADING", "206", 'D') +
-                            disk_record("", "207", ' ') + disk_record("M\x82LAN", "208", '*') +
-                            disk_record("TAB\tIN", "21 ", 'B') + disk_record("X", " 21", 'B') +
-                            disk_record("NUL\0INSIDE"s, "209", 'C') + disk_record("DEL\x7F", "210", 'C') +
+                            disk_record("", "207", ' ') + disk_record("NO BAND", "214", ' ') +
+                            disk_record("M\x82LAN", "208", '*') + disk_record("TAB\tIN", "21 ", 'B') +
+                            disk_record("X", " 21", 'B') + disk_record("NUL\0INSIDE"s, "209", 'C') +
+                            disk_record("DEL\x7F", "210", 'C') +
                             disk_record("23456789012345678901234", "211", 'C') + "SHORT\r\n" +
                             std::string(55, 'L') + "\r\n" + "BARE LF" + std::string(16, ' ') + "212C\n" +
                             "CR\rINSIDE" + std::string(15, ' ') + "213C\r\n" + "\r\n" + "\n";
@@ -308,6 +309,9 @@ TEST_F(Tvdb, ImportAppendsValidRowsAsPaddedCapitalisedRecords) {
   // A first row that is no header is a record; standard input as "-"; a new file is created.
   EXPECT_EQ(tvdb({"import", "-", "new.tvf"}, "300,OAK,C\n").code, dbtool::exit_ok);
   EXPECT_EQ(read_file("new.tvf"), disk_record("OAK", "300", 'C'));
+  // A header cell in any case, blanks around it (as tvquery --rate reads its header).
+  EXPECT_EQ(tvdb({"import", "-", "new.tvf"}, " Prefix ,LOCALITY,\tband \n301,ELM,B\n").code, dbtool::exit_ok);
+  EXPECT_EQ(read_file("new.tvf"), disk_record("OAK", "300", 'C') + disk_record("ELM", "301", 'B'));
 }
 
 TEST_F(Tvdb, ImportRefusesEveryInvalidRowAndWritesNothing) {
@@ -464,7 +468,8 @@ TEST_F(Tvdb, ImportOnAFullDiskLeavesTheFileAsItWas) {
 TEST_F(Tvdb, ExportThenImportGivesTheSameFile) {
   const std::string db = disk_record("ALDER", "344", 'B') + disk_record("O'HARA, \"NORTH\"", "201", '*') +
                          disk_record(" LEADING BLANK", "202", 'D') +
-                         disk_record("\x8E\x99\x9A\xE1", "203", 'C');
+                         disk_record("\x8E\x99\x9A\xE1", "203", 'C') +
+                         disk_record("O\"HARE", "204", 'B');  // a quote and no comma
   write_file("a.tvf", db);
   const Outcome exported = tvdb({"export", "a.tvf"});
   ASSERT_EQ(exported.code, dbtool::exit_ok);
