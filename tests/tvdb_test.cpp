@@ -151,6 +151,32 @@ TEST_F(Tvdb, CheckMatchesThePlainReferenceWhereverTheBufferEnds) {
   EXPECT_EQ(tvdb({"check", "f"}).out, want);
 }
 
+// The fast check takes whole blocks of 64 plain records after one look at them: findings inside a
+// block, a line that keeps a block from being plain at a block's first and last record and inside
+// one, and the buffer's edge at each place around a block's size.
+TEST_F(Tvdb, CheckByBlocksMatchesThePlainReferenceWhereverTheBufferEnds) {
+  std::string bytes = records(400);
+  bytes.replace(64 * 29 + 26, 1, "X");      // a band that is none, in a plain block
+  bytes.replace(130 * 29 + 23, 3, "1x9");   // a prefix that is no digits, in a plain block
+  bytes.replace(192 * 29 + 4, 1, "\x01");   // a control byte: the block at 192 is not plain
+  bytes.replace(255 * 29 + 10, 1, "\x7f");  // the last record of a block: plain, not a control byte
+  bytes.replace(319 * 29 + 3, 1, "\0");     // a NUL in the last record of the block at 256
+  bytes.insert(350 * 29, "SHORT\r\n");      // a line of another length inside the block at 320
+  write_file("f", bytes);
+  const std::string want = dbtool::reference_check(bytes, "f");
+  for (std::size_t size = 1800; size <= 1920; ++size) {
+    std::ostringstream out;
+    {
+      const std::optional<dbtool::ReadFd> fd = dbtool::open_regular("f", *std::make_unique<std::string>());
+      ASSERT_TRUE(fd);
+      dbtool::OutBuffer report(out);
+      dbtool::check_database(fd->get(), "f", report, size);
+    }
+    ASSERT_EQ(out.str(), want) << "read size " << size;
+  }
+  EXPECT_EQ(tvdb({"check", "f"}).out, want);
+}
+
 TEST_F(Tvdb, CheckGoesOnPastAFileItCannotReadAndSaysWhy) {
   write_file("bad.tvf", "ALDER\r\n");
   fs::create_directory("dir");
