@@ -38,7 +38,7 @@ paired() {
       return (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
     }
     { a[NR] = $1; b[NR] = $2; r[NR] = $1 / $2 }
-    END { printf "%d %d %.4f\n", median(a, NR), median(b, NR), median(r, NR) }'
+    END { printf "%.0f %.0f %.4f\n", median(a, NR), median(b, NR), median(r, NR) }'
 }
 # peak_kb COMMAND...: the peak resident memory of one run in KB (GNU time), or "?" without it.
 peak_kb() {
