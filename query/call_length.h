@@ -1,0 +1,32 @@
+// The length of a call as call records give it, in seconds, and the whole minutes it is billed.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "query/tvquery.h"
+
+namespace query {
+
+constexpr int longest_call_seconds = longest_call * 60;
+
+// Every minute begun is billed: 61 seconds are 2 minutes, and 0 seconds (a call not answered) none.
+constexpr int billed_minutes(int seconds) {
+  return (seconds + 59) / 60;
+}
+
+// A whole number of seconds from 0 to the longest call, blanks around it allowed.
+constexpr std::optional<int> parse_seconds(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > longest_call_seconds) return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace query
