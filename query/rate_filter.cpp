@@ -15,6 +15,7 @@
 
 #include "common/cp437.h"
 #include "common/shown_text.h"
+#include "query/amount.h"
 #include "query/lookup.h"
 #include "query/phone_number.h"
 #include "query/prefix_table.h"
@@ -157,55 +158,6 @@ std::optional<int> parse_minutes(std::string_view text) {
   return value;
 }
 
-// An amount as the rows show it, with its value in whole cents for the total where the text is
-// an ordinary one ("-12.34"); "inf", "nan" and amounts of absurd rates count by their value.
-struct Amount {
-  std::array<char, 23> text{};
-  std::uint8_t length = 0;
-  bool in_cents = false;
-  std::int64_t cents = 0;
-  float value = 0;
-};
-
-Amount make_amount(float dollars) {
-  Amount a;
-  const std::string text = amount_text(dollars);
-  a.value = dollars;
-  a.length = static_cast<std::uint8_t>(std::min(text.size(), a.text.size()));
-  std::memcpy(a.text.data(), text.data(), a.length);
-  if (text.size() > a.text.size()) a.length = 0;  // not kept: made again where it is needed
-  const std::string_view t(text);
-  const bool negative = t.starts_with('-');
-  const std::string_view digits = t.substr(negative ? 1 : 0);
-  const std::size_t point = digits.find('.');
-  // Up to 15 digits; a sum that would leave an int64 goes on in floating point.
-  if (point != std::string_view::npos && point >= 1 && point + 3 == digits.size() && digits.size() <= 16) {
-    std::int64_t cents = 0;
-    bool ok = true;
-    for (const char c : digits) {
-      if (c == '.') continue;
-      ok = ok && c >= '0' && c <= '9';
-      cents = cents * 10 + (c - '0');
-    }
-    if (ok) {
-      a.in_cents = true;
-      a.cents = negative ? -cents : cents;
-    }
-  }
-  return a;
-}
-
-std::string cents_text(std::int64_t cents) {
-  std::string text = cents < 0 ? "-" : "";
-  const std::uint64_t c =
-      cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-  text += std::to_string(c / 100);
-  text += '.';
-  text += static_cast<char>('0' + c / 10 % 10);
-  text += static_cast<char>('0' + c % 10);
-  return text;
-}
-
 // What the rows show of a record: "area code,prefix,band,locality", and the band's rates.
 struct Found {
   std::string columns;
@@ -294,9 +246,7 @@ struct RateFilter::State {
 
   std::uint64_t unrated = 0;
   std::int64_t minutes_sum = 0;
-  std::array<std::int64_t, tariff::period_count> cents_sum{};
-  std::array<double, tariff::period_count> other_sum{};  // amounts not counted in cents
-  std::array<bool, tariff::period_count> has_other{};
+  std::array<AmountSum, tariff::period_count> sums{};
 };
 
 void RateFilter::State::echo(std::string& out, std::string_view line) {
@@ -425,18 +375,7 @@ void RateFilter::State::line(std::string_view text, std::string& out) {
       out.append(a.text.data(), a.length);
     else
       out += amount_text(a.value);
-    std::int64_t sum = 0;
-    if (a.in_cents && !__builtin_add_overflow(cents_sum[p], a.cents, &sum)) {
-      cents_sum[p] = sum;
-    } else if (a.in_cents) {
-      // A sum beyond an int64 of cents goes on in floating point, as absurd amounts do.
-      other_sum[p] += static_cast<double>(cents_sum[p]) / 100.0 + static_cast<double>(a.value);
-      cents_sum[p] = 0;
-      has_other[p] = true;
-    } else {
-      other_sum[p] += static_cast<double>(a.value);
-      has_other[p] = true;
-    }
+    sums[p].add(a);
   }
   out += ",\n";
   minutes_sum += *minutes;
@@ -495,12 +434,9 @@ void RateFilter::finish(std::string& out) {
   s.skipping = false;
   if (!s.total) return;
   out += "total," + std::to_string(s.minutes_sum) + ",,,,,";
-  for (std::size_t p = 0; p < s.cents_sum.size(); ++p) {
+  for (const AmountSum& sum : s.sums) {
     out += ',';
-    if (s.has_other[p])
-      out += amount_text(static_cast<float>(s.other_sum[p] + static_cast<double>(s.cents_sum[p]) / 100.0));
-    else
-      out += cents_text(s.cents_sum[p]);
+    out += sum.text();
   }
   out += ',';
   if (s.unrated > 0)
