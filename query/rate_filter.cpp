@@ -16,6 +16,7 @@
 #include "common/cp437.h"
 #include "common/shown_text.h"
 #include "query/amount.h"
+#include "query/csv_field.h"
 #include "query/lookup.h"
 #include "query/phone_number.h"
 #include "query/prefix_table.h"
@@ -41,89 +42,6 @@ std::string_view trimmed(std::string_view s) {
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-// A field as it goes into a row: control bytes and bytes that are no UTF-8 written as \xNN (the
-// output may be a terminal), then quoted when it holds a comma or a quote or begins or ends with
-// a blank.
-void append_field(std::string& out, std::string_view field) {
-  bool plain = field.empty() || (!is_blank(field.front()) && !is_blank(field.back()));
-  for (std::size_t i = 0; plain && i < field.size(); ++i) {
-    const auto c = static_cast<unsigned char>(field[i]);
-    plain = c >= 0x20 && c < 0x7F && c != ',' && c != '"';
-  }
-  if (plain) {
-    out += field;
-    return;
-  }
-  const std::string shown = common::shown_text(field);
-  const bool quote = !shown.empty() && (is_blank(shown.front()) || is_blank(shown.back()) ||
-                                        shown.find_first_of(",\"") != std::string::npos);
-  if (!quote) {
-    out += shown;
-    return;
-  }
-  out += '"';
-  for (const char c : shown) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
-// The fields of one line: up to three kept, all counted. A field beginning with a quote runs to
-// the closing quote, "" standing for a quote inside; only blanks may follow it.
-struct Fields {
-  std::array<std::string_view, field_count> text;
-  std::array<std::string, field_count> unquoted;  // the text of quoted fields
-  std::size_t count = 0;
-  const char* problem = nullptr;
-};
-
-void split_fields(std::string_view line, Fields& f) {
-  f.count = 0;
-  f.problem = nullptr;
-  std::size_t pos = 0;
-  for (;;) {
-    std::string_view field;
-    std::size_t next;  // where the separator or the end stands
-    if (pos < line.size() && line[pos] == '"') {
-      std::string scratch;
-      std::string& value = f.count < field_count ? f.unquoted[f.count] : scratch;
-      value.clear();
-      std::size_t i = pos + 1;
-      for (;;) {
-        const std::size_t quote = line.find('"', i);
-        if (quote == std::string_view::npos) {
-          f.problem = "a quoted field is not closed on its line";
-          return;
-        }
-        value.append(line.substr(i, quote - i));
-        if (quote + 1 < line.size() && line[quote + 1] == '"') {
-          value += '"';
-          i = quote + 2;
-          continue;
-        }
-        i = quote + 1;
-        break;
-      }
-      while (i < line.size() && is_blank(line[i])) ++i;
-      if (i < line.size() && line[i] != ',') {
-        f.problem = "a quoted field has more behind its closing quote";
-        return;
-      }
-      field = value;
-      next = i;
-    } else {
-      next = line.find(',', pos);
-      if (next == std::string_view::npos) next = line.size();
-      field = line.substr(pos, next - pos);
-    }
-    if (f.count < field_count) f.text[f.count] = field;
-    ++f.count;
-    if (next >= line.size()) return;
-    pos = next + 1;
-  }
 }
 
 // True when the fields of `line` go out as they stand: no quotes, nothing to escape or quote.
@@ -168,18 +86,18 @@ struct Found {
 Found describe(const common::PrefixRecord& record, int area_code) {
   Found f;
   f.columns = std::to_string(area_code) + ",";
-  append_field(f.columns,
-               std::string_view(record.prefix.data(), strnlen(record.prefix.data(), record.prefix.size())));
+  append_csv_field(
+      f.columns, std::string_view(record.prefix.data(), strnlen(record.prefix.data(), record.prefix.size())));
   f.columns += ',';
   // A control byte in the band field is a line end or a NUL, never a band: none is shown.
   const auto band = static_cast<unsigned char>(record.band[0]);
   f.band_shown = band < 0x20 ? std::string() : common::cp437_to_utf8(std::string_view(record.band.data(), 1));
-  append_field(f.columns, f.band_shown);
+  append_csv_field(f.columns, f.band_shown);
   f.columns += ',';
   std::string_view locality(record.locale.data(), strnlen(record.locale.data(), record.locale.size()));
   const std::size_t end = locality.find_last_not_of(" \t\n\r\v\f");
-  append_field(f.columns,
-               common::cp437_to_utf8(locality.substr(0, end == std::string_view::npos ? 0 : end + 1)));
+  append_csv_field(f.columns,
+                   common::cp437_to_utf8(locality.substr(0, end == std::string_view::npos ? 0 : end + 1)));
   f.band = tariff::band_index(record.band[0]);
   return f;
 }
@@ -241,7 +159,7 @@ struct RateFilter::State {
 
   std::string carry;      // a line not yet ended
   bool skipping = false;  // in a line too long, up to its end
-  Fields fields;
+  CsvFields fields;
   std::string number_error;
 
   std::uint64_t unrated = 0;
@@ -251,21 +169,21 @@ struct RateFilter::State {
 
 void RateFilter::State::echo(std::string& out, std::string_view line) {
   // Most lines: three plain fields, or two, with no blank at either end of one.
-  if (fields.count >= 2 && fields.count <= field_count && echoes_as_read(line)) {
+  if (fields.count() >= 2 && fields.count() <= field_count && echoes_as_read(line)) {
     bool bare = true;
-    for (std::size_t k = 0; k < fields.count; ++k) {
+    for (std::size_t k = 0; k < fields.count(); ++k) {
       const std::string_view f = fields.text[k];
       bare = bare && (f.empty() || (!is_blank(f.front()) && !is_blank(f.back())));
     }
     if (bare) {
       out += line;
-      if (fields.count == 2) out += ',';
+      if (fields.count() == 2) out += ',';
       return;
     }
   }
   for (std::size_t k = 0; k < field_count; ++k) {
     if (k > 0) out += ',';
-    if (k < fields.count) append_field(out, fields.text[k]);
+    if (k < fields.count()) append_csv_field(out, fields.text[k]);
   }
 }
 
@@ -273,7 +191,7 @@ void RateFilter::State::error_row(std::string& out, std::string_view middle, std
   out += ',';
   out += middle;
   out += ",,,,";
-  append_field(out, message);
+  append_csv_field(out, message);
   out += '\n';
   ++unrated;
 }
@@ -285,10 +203,10 @@ void RateFilter::State::line(std::string_view text, std::string& out) {
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   if (trimmed(text).empty()) return;  // a blank line is no row
 
-  split_fields(text, fields);
+  fields.split(text);
   if (fields.problem) {
     // The line as it stands, in the number column.
-    append_field(out, text);
+    append_csv_field(out, text);
     out += ",,";
     error_row(out, ",,,", fields.problem);
     return;
@@ -298,7 +216,7 @@ void RateFilter::State::line(std::string_view text, std::string& out) {
     return;
   }
   echo(out, text);
-  if (fields.count < 2 || fields.count > field_count) {
+  if (fields.count() < 2 || fields.count() > field_count) {
     error_row(out, ",,,", "expected number,minutes[,period]");
     return;
   }
@@ -349,7 +267,7 @@ void RateFilter::State::line(std::string_view text, std::string& out) {
     return;
   }
   int asked = -1;  // all three
-  if (fields.count == field_count && !trimmed(fields.text[2]).empty()) {
+  if (fields.count() == field_count && !trimmed(fields.text[2]).empty()) {
     const std::string_view p = trimmed(fields.text[2]);
     if (p.find_first_not_of('$') == std::string_view::npos && p.size() <= period_names.size())
       asked = static_cast<int>(period_names.size() - p.size());
@@ -393,7 +311,7 @@ void RateFilter::feed(std::string_view bytes, std::string& out) {
   State& s = *state_;
   const auto too_long = [&] {
     out += ",,,,,,,,,,";
-    append_field(out, "the line is longer than " + std::to_string(longest_rate_line) + " bytes");
+    append_csv_field(out, "the line is longer than " + std::to_string(longest_rate_line) + " bytes");
     out += '\n';
     ++s.unrated;
   };
@@ -440,7 +358,7 @@ void RateFilter::finish(std::string& out) {
   }
   out += ',';
   if (s.unrated > 0)
-    append_field(out, std::to_string(s.unrated) + (s.unrated == 1 ? " row" : " rows") + " not rated");
+    append_csv_field(out, std::to_string(s.unrated) + (s.unrated == 1 ? " row" : " rows") + " not rated");
   out += '\n';
 }
 
