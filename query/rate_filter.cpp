@@ -13,16 +13,15 @@
 #include <optional>
 #include <vector>
 
-#include "common/cp437.h"
 #include "common/shown_text.h"
 #include "query/amount.h"
 #include "query/csv_field.h"
-#include "query/lookup.h"
 #include "query/phone_number.h"
-#include "query/prefix_table.h"
+#include "query/rate_book.h"
 #include "query/report.h"
 #include "query/tvquery.h"
 #include "tariff/area_codes.h"
+#include "tariff/periods.h"
 #include "tariff/pricing.h"
 
 namespace query {
@@ -30,9 +29,7 @@ namespace query {
 namespace {
 
 constexpr std::size_t field_count = 3;  // number, minutes, period
-constexpr std::array<std::string_view, tariff::period_count> period_names = {"$$$", "$$", "$"};
-// Positions in the configuration's order (312, 708, 815) of tarivon's search order 708, 312, 815.
-constexpr std::array<std::size_t, 3> search_order = {1, 0, 2};
+using tariff::period_names;
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
@@ -76,73 +73,7 @@ std::optional<int> parse_minutes(std::string_view text) {
   return value;
 }
 
-// What the rows show of a record: "area code,prefix,band,locality", and the band's rates.
-struct Found {
-  std::string columns;
-  std::optional<int> band;
-  std::string band_shown;
-};
-
-Found describe(const common::PrefixRecord& record, int area_code) {
-  Found f;
-  f.columns = std::to_string(area_code) + ",";
-  append_csv_field(
-      f.columns, std::string_view(record.prefix.data(), strnlen(record.prefix.data(), record.prefix.size())));
-  f.columns += ',';
-  // A control byte in the band field is a line end or a NUL, never a band: none is shown.
-  const auto band = static_cast<unsigned char>(record.band[0]);
-  f.band_shown = band < 0x20 ? std::string() : common::cp437_to_utf8(std::string_view(record.band.data(), 1));
-  append_csv_field(f.columns, f.band_shown);
-  f.columns += ',';
-  std::string_view locality(record.locale.data(), strnlen(record.locale.data(), record.locale.size()));
-  const std::size_t end = locality.find_last_not_of(" \t\n\r\v\f");
-  append_csv_field(f.columns,
-                   common::cp437_to_utf8(locality.substr(0, end == std::string_view::npos ? 0 : end + 1)));
-  f.band = tariff::band_index(record.band[0]);
-  return f;
-}
-
 }  // namespace
-
-struct RateBook {
-  explicit RateBook(const tariff::Configuration& config) : rates(config.rates), table(config) {
-    // Each record belongs to the area whose table holds it.
-    found.resize(table.records().size());
-    for (const std::size_t area : search_order)
-      for (int n = 0; n < 1000; ++n) {
-        const char p[3] = {static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10),
-                           static_cast<char>('0' + n % 10)};
-        if (const common::PrefixRecord* r = table.find(area, std::string_view(p, 3)))
-          found[table.index_of(r)] = describe(*r, tariff::area_codes[area]);
-      }
-    costs.resize(static_cast<std::size_t>(tariff::band_count) * (longest_call + 1));
-  }
-
-  // The amounts of a call of `minutes` in band `band`, priced once and kept.
-  struct Costs {
-    bool priced = false;
-    std::array<Amount, tariff::period_count> amount;
-  };
-  const Costs& costs_of(int band, int minutes) {
-    Costs& c = costs[static_cast<std::size_t>(band) * (longest_call + 1) + static_cast<std::size_t>(minutes)];
-    if (!c.priced) {
-      const std::optional<tariff::call_cost> cost =
-          tariff::price_call(rates, tariff::bands[static_cast<std::size_t>(band)], minutes);
-      for (std::size_t p = 0; p < c.amount.size(); ++p) c.amount[p] = make_amount((*cost)[p]);
-      c.priced = true;
-    }
-    return c;
-  }
-
-  tariff::RateTable rates;
-  PrefixTable table;
-  std::vector<Found> found;  // by record
-  std::vector<Costs> costs;  // by band and minutes
-};
-
-std::shared_ptr<RateBook> make_rate_book(const tariff::Configuration& config) {
-  return std::make_shared<RateBook>(config);
-}
 
 struct RateFilter::State {
   State(std::shared_ptr<RateBook> rate_book, bool with_total)
@@ -225,41 +156,11 @@ void RateFilter::State::line(std::string_view text, std::string& out) {
     error_row(out, ",,,", "number: " + number_error);
     return;
   }
-  const Found* f = nullptr;
-  if (number->area_code) {
-    const std::optional<std::size_t> area = tariff::area_index(*number->area_code);
-    const auto known = [&] { return std::to_string(*number->area_code) + "," + number->prefix + ",,"; };
-    if (!area) {
-      error_row(out, known(),
-                "area code " + std::to_string(*number->area_code) + " is not one of 708, 312 and 815");
-      return;
-    }
-    const common::PrefixRecord* r = table.find(*area, number->prefix);
-    if (!r) {
-      error_row(
-          out, known(),
-          "prefix " + number->prefix + " is not in the database of " + std::to_string(*number->area_code));
-      return;
-    }
-    f = &found[table.index_of(r)];
-  } else {
-    // A bare prefix rates only where one database alone holds it.
-    std::string holders;
-    for (const std::size_t area : search_order)
-      if (const common::PrefixRecord* r = table.find(area, number->prefix)) {
-        holders += (holders.empty() ? "" : ", ") + std::to_string(tariff::area_codes[area]);
-        if (!f) f = &found[table.index_of(r)];
-      }
-    if (!f) {
-      error_row(out, "," + number->prefix + ",,",
-                "prefix " + number->prefix + " is in none of the databases");
-      return;
-    }
-    if (holders.find(',') != std::string::npos) {
-      error_row(out, "," + number->prefix + ",,",
-                "prefix " + number->prefix + " is in the databases of " + holders + ": give the area code");
-      return;
-    }
+  std::string known, message;
+  const Found* f = book->find(*number, known, message);
+  if (!f) {
+    error_row(out, known, message);
+    return;
   }
   const std::optional<int> minutes = parse_minutes(fields.text[1]);
   if (!minutes) {
