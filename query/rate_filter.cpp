@@ -15,6 +15,7 @@
 
 #include "common/shown_text.h"
 #include "query/amount.h"
+#include "query/call_length.h"
 #include "query/csv_field.h"
 #include "query/phone_number.h"
 #include "query/rate_book.h"
@@ -59,27 +60,21 @@ bool is_header(std::string_view first_field) {
   return true;
 }
 
-// A whole number from 1 to the longest call, blanks around it allowed.
-std::optional<int> parse_minutes(std::string_view text) {
-  text = trimmed(text);
-  if (text.empty()) return std::nullopt;
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > longest_call) return std::nullopt;
-  }
-  if (value < 1) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 struct RateFilter::State {
-  State(std::shared_ptr<RateBook> rate_book, bool with_total)
-      : book(std::move(rate_book)), table(book->table), found(book->found), total(with_total) {}
+  State(std::shared_ptr<RateBook> rate_book, const CallOptions& call_options)
+      : book(std::move(rate_book)),
+        table(book->table),
+        found(book->found),
+        total(call_options.total),
+        options(call_options) {
+    if (options.needs_columns()) calls = std::make_unique<CallRows>(*book, options);
+  }
 
   void line(std::string_view text, std::string& out);
+  void row(std::string_view text, std::string& out);
+  bool rows_by_name();
   void error_row(std::string& out, std::string_view middle, std::string_view message);
   void echo(std::string& out, std::string_view line);
 
@@ -87,6 +82,11 @@ struct RateFilter::State {
   const PrefixTable& table;
   const std::vector<Found>& found;
   bool total;
+  CallOptions options;
+  // Rows by column name, when the options or the first row's header ask for them; decided at the
+  // first row.
+  std::unique_ptr<CallRows> calls;
+  bool decided = false;
 
   std::string carry;      // a line not yet ended
   bool skipping = false;  // in a line too long, up to its end
@@ -133,7 +133,32 @@ void RateFilter::State::line(std::string_view text, std::string& out) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   if (trimmed(text).empty()) return;  // a blank line is no row
+  if (!decided) {
+    decided = true;
+    fields.split(text);
+    if (!calls && rows_by_name()) calls = std::make_unique<CallRows>(*book, options);
+  }
+  if (calls)
+    calls->line(text, out);
+  else
+    row(text, out);
+}
 
+// A first row that is a header of other names than number,minutes[,period] says the columns.
+bool RateFilter::State::rows_by_name() {
+  if (fields.problem || !looks_like_header(fields.text, {})) return false;
+  constexpr std::array<std::string_view, field_count> names = {"number", "minutes", "period"};
+  if (fields.count() < 2 || fields.count() > field_count) return true;
+  for (std::size_t k = 0; k < fields.count(); ++k) {
+    const std::string_view f = trimmed(fields.text[k]);
+    if (f.size() != names[k].size()) return true;
+    for (std::size_t i = 0; i < f.size(); ++i)
+      if ((f[i] | 0x20) != names[k][i]) return true;
+  }
+  return false;
+}
+
+void RateFilter::State::row(std::string_view text, std::string& out) {
   fields.split(text);
   if (fields.problem) {
     // The line as it stands, in the number column.
@@ -204,15 +229,28 @@ RateFilter::RateFilter(const tariff::Configuration& config, bool total)
     : RateFilter(make_rate_book(config), total) {}
 
 RateFilter::RateFilter(std::shared_ptr<RateBook> book, bool total)
-    : state_(std::make_unique<State>(std::move(book), total)) {}
+    : RateFilter(std::move(book), [total] {
+        CallOptions options;
+        options.total = total;
+        return options;
+      }()) {}
+
+RateFilter::RateFilter(std::shared_ptr<RateBook> book, const CallOptions& options)
+    : state_(std::make_unique<State>(std::move(book), options)) {}
 
 RateFilter::~RateFilter() = default;
 
 void RateFilter::feed(std::string_view bytes, std::string& out) {
   State& s = *state_;
   const auto too_long = [&] {
+    const std::string message = "the line is longer than " + std::to_string(longest_rate_line) + " bytes";
+    s.decided = true;
+    if (s.calls) {
+      s.calls->too_long(message, out);
+      return;
+    }
     out += ",,,,,,,,,,";
-    append_csv_field(out, "the line is longer than " + std::to_string(longest_rate_line) + " bytes");
+    append_csv_field(out, message);
     out += '\n';
     ++s.unrated;
   };
@@ -251,6 +289,10 @@ void RateFilter::finish(std::string& out) {
   if (!s.carry.empty()) s.line(s.carry, out);
   s.carry.clear();
   s.skipping = false;
+  if (s.calls) {
+    s.calls->finish(out);
+    return;
+  }
   if (!s.total) return;
   out += "total," + std::to_string(s.minutes_sum) + ",,,,,";
   for (const AmountSum& sum : s.sums) {
@@ -264,11 +306,16 @@ void RateFilter::finish(std::string& out) {
 }
 
 std::uint64_t RateFilter::unrated_rows() const {
-  return state_->unrated;
+  return state_->calls ? state_->calls->unrated() : state_->unrated;
 }
 
-int run_rate(const tariff::Configuration& config, const std::string& file, bool total, std::ostream& out,
-             std::ostream& err) {
+const std::string& RateFilter::usage_error() const {
+  static const std::string none;
+  return state_->calls ? state_->calls->usage_error() : none;
+}
+
+int run_rate(const tariff::Configuration& config, const std::string& file, const CallOptions& options,
+             std::ostream& out, std::ostream& err) {
   int fd = STDIN_FILENO;
   struct FdCloser {
     int fd;
@@ -295,7 +342,12 @@ int run_rate(const tariff::Configuration& config, const std::string& file, bool 
   // row as soon as its line came in, and a fast producer still costs one write per read.
   const bool flush_before_read = !S_ISREG(st.st_mode);
 
-  RateFilter filter(config, total);
+  RateFilter filter(make_rate_book(config), options);
+  const auto refused = [&] {
+    err << "tvquery: " << filter.usage_error() << "\n";
+    return exit_usage;
+  };
+  if (!filter.usage_error().empty()) return refused();
   constexpr std::size_t chunk = 64 * 1024;
   std::vector<char> buffer(chunk);
   std::string rows;
@@ -319,10 +371,12 @@ int run_rate(const tariff::Configuration& config, const std::string& file, bool 
     }
     if (n == 0) break;
     filter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), rows);
+    if (!filter.usage_error().empty()) return refused();
     if (rows.size() >= chunk) put();
   }
   if (out) {
     filter.finish(rows);
+    if (!filter.usage_error().empty()) return refused();
     put();
     out.flush();
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "query/call_rows.h"
 #include "tariff/config.h"
 
 namespace query {
@@ -32,6 +33,9 @@ class RateFilter {
  public:
   RateFilter(const tariff::Configuration& config, bool total);
   RateFilter(std::shared_ptr<RateBook> book, bool total);
+  // Rows of call records as the options say; rows without them that are not number,minutes[,period]
+  // (a header of other names) are rated by their names too.
+  RateFilter(std::shared_ptr<RateBook> book, const CallOptions& options);
   ~RateFilter();
   RateFilter(const RateFilter&) = delete;
   RateFilter& operator=(const RateFilter&) = delete;
@@ -43,6 +47,8 @@ class RateFilter {
   void finish(std::string& out);
 
   std::uint64_t unrated_rows() const;
+  // A usage error in the options or the input's header: nothing more is rated. Empty when none.
+  const std::string& usage_error() const;
 
  private:
   struct State;
@@ -51,8 +57,8 @@ class RateFilter {
 
 // tvquery --rate: reads FILE ("-": standard input) through the filter and writes to `out`.
 // Exit codes: 0 every row rated, 1 some row could not be (their count on `err`), 2 a FILE that
-// cannot be opened, 3 a read or write that failed.
-int run_rate(const tariff::Configuration& config, const std::string& file, bool total, std::ostream& out,
-             std::ostream& err);
+// cannot be opened or a header that names no usable columns, 3 a read or write that failed.
+int run_rate(const tariff::Configuration& config, const std::string& file, const CallOptions& options,
+             std::ostream& out, std::ostream& err);
 
 }  // namespace query

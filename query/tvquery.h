@@ -16,7 +16,7 @@ constexpr int exit_no_configuration = 3;  // no TARIVON.CFG, or the output could
 
 constexpr int longest_call = 99 * 60 + 99;  // the longest call tarivon's Compute window takes
 
-enum class QueryMode { lookup, find, rate };
+enum class QueryMode { lookup, find, rate, periods };
 
 struct QueryArgs {
   QueryMode mode = QueryMode::lookup;
@@ -26,6 +26,11 @@ struct QueryArgs {
   std::string find_text;  // --find: UTF-8
   std::string rate_file;  // --rate: the CSV file, "-" for standard input
   bool total = false;     // --rate --total
+  // --rate: --columns LIST, --cdr asterisk, --split, --by KEY (as given; checked when parsed)
+  std::optional<std::string> columns;
+  bool asterisk = false;
+  bool split = false;
+  std::optional<std::string> by;
   bool json = false;
   bool help = false;
   bool version = false;

@@ -1,0 +1,328 @@
+// Rows of call records: the layout from the first row, each row's number, length and period read,
+// priced, and written behind its own columns, or summed by key.
+#include "query/call_rows.h"
+
+#include <algorithm>
+
+#include "common/shown_text.h"
+#include "query/call_length.h"
+#include "query/phone_number.h"
+#include "query/rate_book.h"
+#include "query/report.h"
+
+namespace query {
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// True when the fields of `line` go out exactly as they were read.
+bool echoes_as_read(std::string_view line, const CsvFields& fields) {
+  for (const char c : line) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F || c == '"') return false;
+  }
+  for (const std::string_view f : fields.text)
+    if (!f.empty() && (is_blank(f.front()) || is_blank(f.back()))) return false;
+  return true;
+}
+
+std::string_view name_of(int period) {
+  return tariff::period_names[static_cast<std::size_t>(period)];
+}
+
+}  // namespace
+
+// What a row comes to: the columns of what was found, then the period, the minutes billed, the
+// cost and the error; and the values the totals are kept by.
+struct CallRows::Result {
+  std::string_view found = ",,,";
+  std::string period;
+  int minutes = -1;  // not known
+  std::optional<Amount> cost;
+  std::string error;
+  bool rated = false;
+  const Found* record = nullptr;
+  std::optional<int> area_code;
+  std::optional<WallMinute> start;
+};
+
+CallRows::CallRows(RateBook& book, const CallOptions& options) : book_(book), options_(options) {
+  if (!options_.week) options_.week = std::make_shared<tariff::PeriodWeek>(tariff::PeriodWeek::standard());
+  if (options_.by) totals_.emplace(*options_.by);
+  if (options_.by && options_.total) usage_error_ = "--by writes a total row of its own: leave out --total";
+  if (options_.asterisk) {
+    layout_ = asterisk_layout(options_.columns.value_or(std::vector<ColumnChoice>()), usage_error_);
+    if (layout_) check_layout();
+  }
+}
+
+// What the options need of the columns.
+void CallRows::check_layout() {
+  if (!(*layout_)[Role::start]) {
+    if (options_.split) usage_error_ = "--split needs a start column";
+    if (options_.by == TotalKey::date || options_.by == TotalKey::month)
+      usage_error_ = "--by date and --by month need a start column";
+  }
+}
+
+std::string_view CallRows::field(std::optional<std::size_t> column) const {
+  return column && *column < fields_.count() ? fields_.text[*column] : std::string_view();
+}
+
+// The first row: a header naming the columns, or the first of rows laid out by --columns.
+bool CallRows::take_layout(std::string& out) {
+  const std::vector<ColumnChoice> none;
+  const std::vector<ColumnChoice>& choices = options_.columns ? *options_.columns : none;
+  const bool header = !fields_.problem && looks_like_header(fields_.text, choices);
+  if (header)
+    layout_ = layout_from_header(fields_.text, choices, usage_error_);
+  else if (!options_.columns)
+    usage_error_ = "the first row is no header naming the columns (" + std::string(known_roles) +
+                   "), and no --columns says which is which";
+  else
+    layout_ = layout_from_numbers(choices, usage_error_);
+  if (!layout_) return false;
+  if (!header) layout_->width = std::max<std::size_t>(fields_.count(), 1);
+  check_layout();
+  if (!usage_error_.empty()) return false;
+  if (header && !totals_) {
+    for (std::size_t k = 0; k < fields_.count(); ++k) {
+      if (k > 0) out += ',';
+      append_csv_field(out, fields_.text[k]);
+    }
+    out.append(",").append(added_columns) += '\n';
+  }
+  return !header;
+}
+
+void CallRows::line(std::string_view text, std::string& out) {
+  if (!usage_error_.empty()) return;
+  fields_.split(text);
+  if (!layout_ && !take_layout(out)) return;
+  if (fields_.problem || fields_.count() != layout_->width) {
+    error_line(text,
+               fields_.problem
+                   ? std::string_view(fields_.problem)
+                   : std::string_view(scratch_ = "expected " + std::to_string(layout_->width) +
+                                                 " fields, not " + std::to_string(fields_.count())),
+               out);
+    return;
+  }
+  Result r;
+  rate(r);
+  if (totals_) {
+    std::string value;
+    switch (*options_.by) {
+      case TotalKey::area_code:
+        if (r.area_code) value = std::to_string(*r.area_code);
+        break;
+      case TotalKey::band:
+        if (r.record) value = r.record->band_shown;
+        break;
+      case TotalKey::locality:
+        if (r.record) value = r.record->locality;
+        break;
+      case TotalKey::period:
+        value = r.period;
+        break;
+      case TotalKey::date:
+        if (r.start) value = date_text(r.start->day);
+        break;
+      case TotalKey::month:
+        if (r.start) value = month_text(r.start->day);
+        break;
+      case TotalKey::number:
+        value = trimmed(field((*layout_)[Role::number]));
+        break;
+    }
+    if (r.rated)
+      totals_->add_rated(value, r.minutes, *r.cost);
+    else
+      totals_->add_unrated(value);
+  } else {
+    write(text, r, out);
+  }
+  if (r.rated) {
+    minutes_sum_ += r.minutes;
+    cost_sum_.add(*r.cost);
+  } else {
+    ++unrated_;
+  }
+}
+
+void CallRows::rate(Result& r) {
+  const ColumnLayout& layout = *layout_;
+  const std::optional<PhoneNumber> number = parse_phone_number(field(layout[Role::number]), scratch_);
+  if (!number) {
+    r.error = "number: " + scratch_;
+    return;
+  }
+  r.area_code = number->area_code;
+  std::string message;
+  const Found* f = book_.find(*number, scratch_, message);
+  if (!f) {
+    r.found = scratch_;
+    r.error = std::move(message);
+    return;
+  }
+  r.found = f->columns;
+  r.record = f;
+  r.area_code = f->area_code;
+  if (layout.disposition) {
+    const std::string_view disposition = trimmed(field(layout.disposition));
+    if (disposition != "ANSWERED") {
+      // A call that was never answered is not billed: it costs nothing, and says why.
+      r.minutes = 0;
+      r.cost = make_amount(0);
+      r.rated = true;
+      r.error = disposition.empty() ? std::string("not answered")
+                                    : "not answered: " + common::shown_text(disposition);
+      return;
+    }
+  }
+  std::optional<int> minutes;
+  if (layout[Role::minutes]) {
+    minutes = parse_minutes(field(layout[Role::minutes]));
+    if (!minutes) {
+      r.error = "minutes: expected a whole number from 1 to " + std::to_string(longest_call);
+      return;
+    }
+  } else {
+    const std::optional<int> seconds = parse_seconds(field(layout[Role::seconds]));
+    if (!seconds) {
+      r.error = "seconds: expected a whole number from 0 to " + std::to_string(longest_call_seconds) + " (" +
+                std::to_string(longest_call) + " minutes)";
+      return;
+    }
+    minutes = billed_minutes(*seconds);
+  }
+  r.minutes = *minutes;
+  int period = 0;
+  if (layout[Role::period]) {
+    const std::optional<int> p = tariff::period_index(trimmed(field(layout[Role::period])));
+    if (!p) {
+      r.error = "period: expected $$$, $$ or $";
+      return;
+    }
+    period = *p;
+  } else {
+    std::string_view text = field(layout[Role::start]);
+    if (trimmed(text).empty() && layout.start_fallback) text = field(layout.start_fallback);
+    r.start = parse_start(text, zone_, r.error);
+    if (!r.start) return;
+    period = options_.week->on(r.start->day, r.start->minute);
+  }
+  r.period = name_of(period);
+  if (!f->band) {
+    r.error = "band " + (f->band_shown.empty() ? std::string("(none)") : f->band_shown) + " has no rates";
+    return;
+  }
+  price(r, *f, *minutes, r.start ? &*r.start : nullptr, period);
+}
+
+void CallRows::price(Result& r, const Found& f, int minutes, const WallMinute* start, int period) {
+  r.rated = true;
+  if (minutes == 0) {
+    r.cost = make_amount(0);
+    return;
+  }
+  if (!options_.split || !start) {
+    r.cost = book_.costs_of(*f.band, minutes).amount[static_cast<std::size_t>(period)];
+    return;
+  }
+  // Each minute in the period in force when it begins: the first minute's rate once, in the
+  // period of the start, then an additional minute's rate per minute. Summed in double and
+  // rounded to float once, as a call in one period is.
+  const auto band = static_cast<std::size_t>(*f.band);
+  double cents = static_cast<double>(book_.rates.first_minute[static_cast<std::size_t>(period)][band]);
+  unsigned used = 1u << period;
+  std::int64_t day = start->day;
+  int minute = start->minute;
+  for (int k = 1; k < minutes; ++k) {
+    if (++minute == tariff::minutes_per_day) {
+      minute = 0;
+      ++day;
+    }
+    const int p = options_.week->on(day, minute);
+    cents += static_cast<double>(book_.rates.additional_minute[static_cast<std::size_t>(p)][band]);
+    if (!(used & (1u << p))) {
+      used |= 1u << p;
+      r.period.append("+").append(name_of(p));
+    }
+  }
+  r.cost = make_amount(static_cast<float>(cents / 100.0));
+}
+
+void CallRows::write(std::string_view text, const Result& r, std::string& out) {
+  if (echoes_as_read(text, fields_)) {
+    out += text;
+  } else {
+    for (std::size_t k = 0; k < fields_.count(); ++k) {
+      if (k > 0) out += ',';
+      append_csv_field(out, fields_.text[k]);
+    }
+  }
+  out += ',';
+  out += r.found;
+  out += ',';
+  out += r.period;
+  out += ',';
+  if (r.minutes >= 0) out += std::to_string(r.minutes);
+  out += ',';
+  if (r.cost) {
+    if (r.cost->length > 0)
+      out.append(r.cost->text.data(), r.cost->length);
+    else
+      out += amount_text(r.cost->value);
+  }
+  out += ',';
+  append_csv_field(out, r.error);
+  out += '\n';
+}
+
+// A row that cannot be cut into the layout's fields: the line as it stands in the first column,
+// the others empty, so that nothing is lost and every column stays in its place.
+void CallRows::error_line(std::string_view text, std::string_view message, std::string& out) {
+  ++unrated_;
+  if (totals_) {
+    totals_->add_unrated("");
+    return;
+  }
+  append_csv_field(out, text);
+  const std::size_t width = layout_ ? layout_->width : 1;
+  out.append(width - 1, ',');
+  out += ",,,,,,,,";
+  append_csv_field(out, message);
+  out += '\n';
+}
+
+void CallRows::too_long(std::string_view message, std::string& out) {
+  if (!usage_error_.empty()) return;
+  error_line("", message, out);
+}
+
+void CallRows::finish(std::string& out) {
+  if (!usage_error_.empty()) return;
+  if (totals_) {
+    totals_->write(out);
+    return;
+  }
+  if (!options_.total) return;
+  out += "total";
+  out.append(layout_ ? layout_->width - 1 : 0, ',');
+  out += ",,,,,," + std::to_string(minutes_sum_) + "," + cost_sum_.text() + ",";
+  if (unrated_ > 0)
+    append_csv_field(out, std::to_string(unrated_) + (unrated_ == 1 ? " row" : " rows") + " not rated");
+  out += '\n';
+}
+
+}  // namespace query

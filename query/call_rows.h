@@ -1,0 +1,78 @@
+// Rows of call records: any columns, found by name or number, kept as they stand, with what
+// rating adds behind them; the period from the call's start time, the length in seconds or
+// minutes, the records of a PBX, and totals by key.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "query/call_columns.h"
+#include "query/csv_field.h"
+#include "query/start_time.h"
+#include "query/totals_by.h"
+#include "tariff/periods.h"
+
+namespace query {
+
+struct RateBook;
+struct Found;
+
+// The columns rating adds behind the columns of the input.
+constexpr std::string_view added_columns = "area_code,prefix,band,locality,period,minutes,cost,error";
+
+// How --rate reads its rows beyond number,minutes[,period].
+struct CallOptions {
+  std::optional<std::vector<ColumnChoice>> columns;  // --columns
+  bool asterisk = false;                             // --cdr asterisk
+  bool split = false;                                // --split: each minute in its own period
+  std::optional<TotalKey> by;                        // --by KEY
+  bool total = false;                                // --total
+  std::shared_ptr<const tariff::PeriodWeek> week;    // the schedule in force
+
+  // True when the rows cannot be the three columns of number,minutes[,period].
+  bool needs_columns() const { return columns || asterisk || split || by; }
+};
+
+class CallRows {
+ public:
+  CallRows(RateBook& book, const CallOptions& options);
+
+  // One line, neither blank nor too long; the first decides the layout (a header, or --columns).
+  void line(std::string_view text, std::string& out);
+  // A line too long to be kept: an error row of its own.
+  void too_long(std::string_view message, std::string& out);
+  void finish(std::string& out);
+
+  std::uint64_t unrated() const { return unrated_; }
+  // A usage error found in the options or the header: nothing more is read.
+  const std::string& usage_error() const { return usage_error_; }
+
+ private:
+  struct Result;
+  bool take_layout(std::string& out);
+  void check_layout();
+  void rate(Result& r);
+  void price(Result& r, const Found& f, int minutes, const WallMinute* start, int period);
+  void write(std::string_view text, const Result& r, std::string& out);
+  void error_line(std::string_view text, std::string_view message, std::string& out);
+  std::string_view field(std::optional<std::size_t> column) const;
+
+  RateBook& book_;
+  CallOptions options_;
+  std::optional<ColumnLayout> layout_;
+  std::string usage_error_;
+  CsvFields fields_;
+  LocalZone zone_;
+  std::optional<TotalsBy> totals_;
+  std::string scratch_;  // messages of the row at hand
+
+  std::uint64_t unrated_ = 0;
+  std::int64_t minutes_sum_ = 0;
+  AmountSum cost_sum_;
+};
+
+}  // namespace query
