@@ -120,6 +120,11 @@ void CallRows::line(std::string_view text, std::string& out) {
   Result r;
   rate(r);
   if (totals_) {
+    // A row not rated still has its date when its start can be read.
+    if (!r.start && (*layout_)[Role::start]) {
+      std::string ignored;
+      r.start = parse_start(field((*layout_)[Role::start]), zone_, ignored);
+    }
     std::string value;
     switch (*options_.by) {
       case TotalKey::area_code:
