@@ -2,8 +2,10 @@
 // Master.csv, --by, and the errors of each, in-process through the program's entry function.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <time.h>
 
+#include <cstdio>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -413,6 +415,58 @@ TEST_F(CallRows, PeriodsPrintsTheScheduleInForceAndRefusesABrokenOne) {
         r.err.ends_with("PERIODS.CFG: no rule gives Sun 00:00 a period (the gap runs to Sun 24:00)\n"))
         << r.err;
   }
+}
+
+// The built program, in this directory's configuration alone, its standard error in err.txt.
+Outcome run_program(const std::string& command) {
+  const std::string line =
+      std::string("TARIVON_CFG= XDG_CONFIG_HOME=/nonexistent; export TARIVON_CFG XDG_CONFIG_HOME; ") + "{ " +
+      command + "; } 2>err.txt";
+  FILE* p = popen(line.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  const int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, test::read_file("err.txt")};
+}
+
+// A record file without a header: start, number, seconds and a note, some rows not rated.
+void write_records(int rows) {
+  const char* const numbers[] = {"312-684-1234", "(312) 684-0000", "+1 815 221 0000", "2001", "212-555-1234"};
+  const char* const starts[] = {"2026-12-24 16:59:30", "2026-12-24T17:00", "2026-12-26 08:00:00Z",
+                                "2026-12-27 22:59 -0500", "2026-02-30 10:00"};
+  std::string text;
+  for (int i = 0; i < rows; ++i)
+    text += std::string(starts[i % 5]) + "," + numbers[i / 5 % 5] + "," + std::to_string(i % 400) + ",n" +
+            std::to_string(i) + (i % 7 == 0 ? "\r\n" : "\n");
+  write_file("records.csv", text);
+}
+
+const std::string record_columns = " --rate --columns start=1,number=2,seconds=3";
+
+TEST_F(CallRows, ProgramRatesTheQuartersOfARecordFileToTheBytesOfTheWhole) {
+  write_records(20000);
+  const std::string tvquery = TVQUERY_PATH;
+  const Outcome whole = run_program(tvquery + record_columns + " records.csv");
+  EXPECT_EQ(whole.code, query::exit_not_found);
+  ASSERT_GT(whole.out.size(), 20000u * 60);
+  const Outcome quarters =
+      run_program("split -n l/4 records.csv q. && for q in q.aa q.ab q.ac; do " + tvquery + record_columns +
+                  " $q; done; cat q.ad | " + tvquery + record_columns);
+  EXPECT_NE(test::read_file("q.ad"), "");
+  EXPECT_EQ(quarters.out, whole.out);
+}
+
+// The README's line for GNU parallel, with blocks small enough that 100,000 rows make several jobs.
+TEST_F(CallRows, ProgramUnderGnuParallelWritesTheBytesOfASingleRun) {
+  if (run_program("parallel --version >/dev/null").code != 0) GTEST_SKIP() << "GNU parallel is not installed";
+  write_records(100000);
+  const std::string tvquery = TVQUERY_PATH;
+  const Outcome whole = run_program(tvquery + record_columns + " records.csv");
+  const Outcome parallel =
+      run_program("parallel --pipe --keep-order --block 1M " + tvquery + record_columns + " - <records.csv");
+  ASSERT_GT(whole.out.size(), 100000u * 60);
+  EXPECT_EQ(parallel.out, whole.out);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 # tvquery and tvdb: in-process through their entry functions, and a few runs of the built programs.
 tarivon_test(tvquery_test tvquery_test.cpp LIBRARIES query RUNS tvquery)
 tarivon_test(start_time_test start_time_test.cpp LIBRARIES query)
-tarivon_test(call_rows_test call_rows_test.cpp LIBRARIES query)
+tarivon_test(call_rows_test call_rows_test.cpp LIBRARIES query RUNS tvquery)
 
 # A library whose fsync always fails, preloaded into tvdb to show that a failed sync is a failed write.
 add_library(failing_fsync SHARED support/failing_fsync.c)
