@@ -3,6 +3,7 @@
 #include "query/call_rows.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "common/shown_text.h"
 #include "query/call_length.h"
@@ -26,10 +27,7 @@ std::string_view trimmed(std::string_view s) {
 
 // True when the fields of `line` go out exactly as they were read.
 bool echoes_as_read(std::string_view line, const CsvFields& fields) {
-  for (const char c : line) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x7F || c == '"') return false;
-  }
+  if (!plain_text(line)) return false;
   for (const std::string_view f : fields.text)
     if (!f.empty() && (is_blank(f.front()) || is_blank(f.back()))) return false;
   return true;
@@ -45,9 +43,9 @@ std::string_view name_of(int period) {
 // cost and the error; and the values the totals are kept by.
 struct CallRows::Result {
   std::string_view found = ",,,";
-  std::string period;
-  int minutes = -1;  // not known
-  std::optional<Amount> cost;
+  std::string_view period;  // a period's name, or the names --split made
+  int minutes = -1;         // not known
+  const Amount* cost = nullptr;
   std::string error;
   bool rated = false;
   const Found* record = nullptr;
@@ -137,7 +135,7 @@ void CallRows::line(std::string_view text, std::string& out) {
         if (r.record) value = r.record->locality;
         break;
       case TotalKey::period:
-        value = r.period;
+        value = std::string(r.period);
         break;
       case TotalKey::date:
         if (r.start) value = date_text(r.start->day);
@@ -187,7 +185,7 @@ void CallRows::rate(Result& r) {
     if (disposition != "ANSWERED") {
       // A call that was never answered is not billed: it costs nothing, and says why.
       r.minutes = 0;
-      r.cost = make_amount(0);
+      r.cost = &nothing_;
       r.rated = true;
       r.error = disposition.empty() ? std::string("not answered")
                                     : "not answered: " + common::shown_text(disposition);
@@ -237,11 +235,11 @@ void CallRows::rate(Result& r) {
 void CallRows::price(Result& r, const Found& f, int minutes, const WallMinute* start, int period) {
   r.rated = true;
   if (minutes == 0) {
-    r.cost = make_amount(0);
+    r.cost = &nothing_;
     return;
   }
   if (!options_.split || !start) {
-    r.cost = book_.costs_of(*f.band, minutes).amount[static_cast<std::size_t>(period)];
+    r.cost = &book_.costs_of(*f.band, minutes).amount[static_cast<std::size_t>(period)];
     return;
   }
   // Each minute in the period in force when it begins: the first minute's rate once, in the
@@ -250,6 +248,7 @@ void CallRows::price(Result& r, const Found& f, int minutes, const WallMinute* s
   const auto band = static_cast<std::size_t>(*f.band);
   double cents = static_cast<double>(book_.rates.first_minute[static_cast<std::size_t>(period)][band]);
   unsigned used = 1u << period;
+  split_periods_ = r.period;
   std::int64_t day = start->day;
   int minute = start->minute;
   for (int k = 1; k < minutes; ++k) {
@@ -261,10 +260,12 @@ void CallRows::price(Result& r, const Found& f, int minutes, const WallMinute* s
     cents += static_cast<double>(book_.rates.additional_minute[static_cast<std::size_t>(p)][band]);
     if (!(used & (1u << p))) {
       used |= 1u << p;
-      r.period.append("+").append(name_of(p));
+      split_periods_.append("+").append(name_of(p));
     }
   }
-  r.cost = make_amount(static_cast<float>(cents / 100.0));
+  split_cost_ = make_amount(static_cast<float>(cents / 100.0));
+  r.cost = &split_cost_;
+  r.period = split_periods_;
 }
 
 void CallRows::write(std::string_view text, const Result& r, std::string& out) {
@@ -281,7 +282,11 @@ void CallRows::write(std::string_view text, const Result& r, std::string& out) {
   out += ',';
   out += r.period;
   out += ',';
-  if (r.minutes >= 0) out += std::to_string(r.minutes);
+  if (r.minutes >= 0) {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, r.minutes).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
+  }
   out += ',';
   if (r.cost) {
     if (r.cost->length > 0)
@@ -290,7 +295,7 @@ void CallRows::write(std::string_view text, const Result& r, std::string& out) {
       out += amount_text(r.cost->value);
   }
   out += ',';
-  append_csv_field(out, r.error);
+  if (!r.error.empty()) append_csv_field(out, r.error);
   out += '\n';
 }
 

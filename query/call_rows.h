@@ -69,6 +69,10 @@ class CallRows {
   LocalZone zone_;
   std::optional<TotalsBy> totals_;
   std::string scratch_;  // messages of the row at hand
+  // The cost of the row at hand when it is not one of the rate book's.
+  const Amount nothing_ = make_amount(0);
+  Amount split_cost_;
+  std::string split_periods_;
 
   std::uint64_t unrated_ = 0;
   std::int64_t minutes_sum_ = 0;

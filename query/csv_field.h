@@ -25,6 +25,10 @@ struct CsvFields {
   std::vector<std::pair<std::size_t, std::size_t>> quoted_;  // field, where its text ends in unquoted_
 };
 
+// True when `text` is printable ASCII without a quote: written as it stands, nothing in it needs
+// escaping or quoting but a comma. Every row asks, so it looks at eight bytes at a time.
+bool plain_text(std::string_view text);
+
 // A field as it goes into a row: control bytes and bytes that are no UTF-8 written as \xNN (the
 // output may be a terminal), then quoted when it holds a comma or a quote or begins or ends with
 // a blank.

@@ -52,17 +52,13 @@ RateBook::RateBook(const tariff::Configuration& config) : rates(config.rates), t
 const Found* RateBook::find(const PhoneNumber& number, std::string& known, std::string& message) const {
   if (number.area_code) {
     const std::optional<std::size_t> area = tariff::area_index(*number.area_code);
+    const common::PrefixRecord* r = area ? table.find(*area, number.prefix) : nullptr;
+    if (r) return &found[table.index_of(r)];
     known = std::to_string(*number.area_code) + "," + number.prefix + ",,";
-    if (!area) {
-      message = "area code " + std::to_string(*number.area_code) + " is not one of 708, 312 and 815";
-      return nullptr;
-    }
-    const common::PrefixRecord* r = table.find(*area, number.prefix);
-    if (!r) {
-      message = "prefix " + number.prefix + " is not in the database of " + std::to_string(*number.area_code);
-      return nullptr;
-    }
-    return &found[table.index_of(r)];
+    message =
+        area ? "prefix " + number.prefix + " is not in the database of " + std::to_string(*number.area_code)
+             : "area code " + std::to_string(*number.area_code) + " is not one of 708, 312 and 815";
+    return nullptr;
   }
   // A bare prefix rates only where one database alone holds it.
   const Found* f = nullptr;
@@ -72,16 +68,14 @@ const Found* RateBook::find(const PhoneNumber& number, std::string& known, std::
       holders += (holders.empty() ? "" : ", ") + std::to_string(tariff::area_codes[area]);
       if (!f) f = &found[table.index_of(r)];
     }
+  if (f && holders.find(',') == std::string::npos) return f;
   known = "," + number.prefix + ",,";
   if (!f) {
     message = "prefix " + number.prefix + " is in none of the databases";
     return nullptr;
   }
-  if (holders.find(',') != std::string::npos) {
-    message = "prefix " + number.prefix + " is in the databases of " + holders + ": give the area code";
-    return nullptr;
-  }
-  return f;
+  message = "prefix " + number.prefix + " is in the databases of " + holders + ": give the area code";
+  return nullptr;
 }
 
 const RateBook::Costs& RateBook::costs_of(int band, int minutes) {

@@ -42,15 +42,6 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-// True when the fields of `line` go out as they stand: no quotes, nothing to escape or quote.
-bool echoes_as_read(std::string_view line) {
-  for (const char c : line) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x7F || c == '"') return false;
-  }
-  return true;
-}
-
 bool is_header(std::string_view first_field) {
   const std::string_view t = trimmed(first_field);
   constexpr std::string_view name = "number";
@@ -100,7 +91,7 @@ struct RateFilter::State {
 
 void RateFilter::State::echo(std::string& out, std::string_view line) {
   // Most lines: three plain fields, or two, with no blank at either end of one.
-  if (fields.count() >= 2 && fields.count() <= field_count && echoes_as_read(line)) {
+  if (fields.count() >= 2 && fields.count() <= field_count && plain_text(line)) {
     bool bare = true;
     for (std::size_t k = 0; k < fields.count(); ++k) {
       const std::string_view f = fields.text[k];

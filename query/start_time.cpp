@@ -20,7 +20,8 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 }
 
 // Reads `count` digits at `pos`.
-bool digits(std::string_view text, std::size_t& pos, std::size_t count, int& value) {
+[[gnu::always_inline]] inline bool digits(std::string_view text, std::size_t& pos, std::size_t count,
+                                          int& value) {
   value = 0;
   for (std::size_t k = 0; k < count; ++k, ++pos) {
     if (pos >= text.size() || text[pos] < '0' || text[pos] > '9') return false;

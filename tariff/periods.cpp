@@ -59,13 +59,11 @@ PeriodWeek::PeriodWeek(const std::array<std::uint8_t, minutes_per_week>& minutes
                        std::vector<Holiday> holidays)
     : minutes_(minutes), holidays_(std::move(holidays)) {}
 
-int PeriodWeek::on(std::int64_t day, int minute_of_day) const {
-  if (!holidays_.empty()) {
-    const auto h = std::lower_bound(holidays_.begin(), holidays_.end(), day,
-                                    [](const Holiday& x, std::int64_t d) { return x.day < d; });
-    if (h != holidays_.end() && h->day == day) return h->period;
-  }
-  return at(common::weekday(day) * minutes_per_day + minute_of_day);
+std::optional<int> PeriodWeek::holiday_period(std::int64_t day) const {
+  const auto h = std::lower_bound(holidays_.begin(), holidays_.end(), day,
+                                  [](const Holiday& x, std::int64_t d) { return x.day < d; });
+  if (h != holidays_.end() && h->day == day) return h->period;
+  return std::nullopt;
 }
 
 std::string PeriodWeek::text() const {

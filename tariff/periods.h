@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/civil_date.h"
 #include "tariff/config.h"
 
 namespace tariff {
@@ -47,7 +48,11 @@ class PeriodWeek {
 
   // The period at `minute_of_day` of the date `day` (days since 1970-01-01): the date's holiday
   // period when it is one, else the week's.
-  int on(std::int64_t day, int minute_of_day) const;
+  int on(std::int64_t day, int minute_of_day) const {
+    if (!holidays_.empty())
+      if (const std::optional<int> p = holiday_period(day)) return *p;
+    return at(common::weekday(day) * minutes_per_day + minute_of_day);
+  }
 
   const std::vector<Holiday>& holidays() const { return holidays_; }
 
@@ -56,6 +61,8 @@ class PeriodWeek {
   std::string text() const;
 
  private:
+  std::optional<int> holiday_period(std::int64_t day) const;
+
   std::array<std::uint8_t, minutes_per_week> minutes_;
   std::vector<Holiday> holidays_;
 };
