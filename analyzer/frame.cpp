@@ -47,8 +47,8 @@ void start_up_after_configuration(Tarivon& t, tariff::ConfigurationFile file) {
   t.config_directory = config.directory;
   splash_pause(t);
   tariff::check_databases(config);
-  for (int i = 0; i < 3; ++i)
-    slot_in_file_order(t, i).database_name = config.database_names[static_cast<std::size_t>(i)];
+  for (std::size_t i = 0; i < tariff::area_count; ++i)
+    slot_in_file_order(t, static_cast<int>(i)).database_name = config.database_names[i];
   draw_main_screen(t);
   kit::set_idle(t.kit, [&t] { show_clock(t); });
   show_databases(t);

@@ -9,11 +9,12 @@
 
 #include "bandedit/plain_records.h"
 #include "bandedit/staged_output.h"
+#include "common/ascii.h"
 #include "common/dos_text.h"
 #include "common/locate_file.h"
 #include "common/prefix_db.h"
 #include "kit/line_input.h"
-#include "tariff/bands.h"
+#include "tariff/typed_record.h"
 
 namespace bandedit {
 
@@ -29,8 +30,7 @@ constexpr int key_escape = 27;
 
 // The name as typed, trailing white space removed, with the extension: what the messages show.
 std::string file_name(std::string typed) {
-  typed.erase(typed.find_last_not_of(" \t\n\v\f\r") + 1);
-  return typed + std::string(extension);
+  return std::string(common::ascii::trim_right(typed, common::ascii::white_space)) + std::string(extension);
 }
 
 // The file that name stands for: an existing one whose name matches it in any case (the files of
@@ -102,10 +102,9 @@ std::optional<char> ask_band(kit::Console& console, std::string_view prefix, std
   for (;;) {
     int key = console.read_key();
     if (key < 0 || key == key_escape) return std::nullopt;
-    char c = static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
-    if (tariff::is_band(c)) {
-      console.write(std::string(1, c));
-      return c;
+    if (const std::optional<char> band = tariff::typed_band(static_cast<char>(key))) {
+      console.write(std::string(1, *band));
+      return band;
     }
   }
 }

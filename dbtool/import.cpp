@@ -12,11 +12,12 @@
 #include <filesystem>
 #include <string>
 
+#include "common/ascii.h"
 #include "common/cp437.h"
+#include "common/csv.h"
 #include "common/prefix_db.h"
 #include "common/shown_text.h"
 #include "dbtool/cp437_text.h"
-#include "dbtool/csv.h"
 #include "dbtool/out_buffer.h"
 #include "dbtool/staged_records.h"
 #include "dbtool/tvdb.h"
@@ -35,20 +36,20 @@ constexpr std::size_t disk_width = common::record_width + 2;  // with CR LF
 // of up to three UTF-8 bytes each), so that only input that is no CSV of records reaches it.
 constexpr std::size_t longest_row = 4096;
 
+using common::CsvProblem;
+using common::CsvReader;
+using common::CsvRow;
+
+// A prefix or band cell without the spaces around it.
 std::string_view trim_blanks(std::string_view s) {
-  const std::size_t start = s.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  return s.substr(start, s.find_last_not_of(' ') - start + 1);
+  return common::ascii::trim(s, common::ascii::spaces);
 }
 
 bool is_header(const CsvRow& row) {
-  constexpr std::array<std::string_view, 3> names = {"prefix", "locality", "band"};
+  constexpr auto names = std::to_array<std::string_view>({"prefix", "locality", "band"});
   if (row.fields.size() != names.size()) return false;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    std::string f(trim_blanks(row.fields[i]));
-    std::transform(f.begin(), f.end(), f.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
-    if (f != names[i]) return false;
-  }
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (!common::is_column_name(row.fields[i], names[i])) return false;
   return true;
 }
 
@@ -148,7 +149,7 @@ struct RowChecker {
     // Trailing blanks are padding anyway; blanks in front belong to the name. An empty locality is
     // a record of 23 blanks, as tventry writes one when its locality entry is left with Escape.
     std::string_view locality = row.fields[1];
-    locality = locality.substr(0, locality.find_last_not_of(' ') + 1);
+    locality = common::ascii::trim_right(locality, common::ascii::spaces);
     std::string_view bytes = locality;  // printable ASCII is its own code page 437 form
     if (!std::all_of(locality.begin(), locality.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
       Cp437Text text = utf8_to_cp437(locality);

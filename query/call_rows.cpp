@@ -5,32 +5,41 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/ascii.h"
 #include "common/shown_text.h"
 #include "query/call_length.h"
 #include "query/phone_number.h"
 #include "query/rate_book.h"
-#include "query/report.h"
+#include "query/rate_columns.h"
+#include "tariff/pricing.h"
+#include "tariff/texts.h"
 
 namespace query {
 
 namespace {
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
+namespace ascii = common::ascii;
 
 std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
+  return ascii::trim(s);
 }
 
 // True when the fields of `line` go out exactly as they were read.
-bool echoes_as_read(std::string_view line, const CsvFields& fields) {
+bool echoes_as_read(std::string_view line, const common::CsvLine& fields) {
   if (!plain_text(line)) return false;
-  for (const std::string_view f : fields.text)
-    if (!f.empty() && (is_blank(f.front()) || is_blank(f.back()))) return false;
+  for (std::size_t k = 0; k < fields.count(); ++k) {
+    const std::string_view f = fields[k];
+    if (!f.empty() && (ascii::is_in(f.front(), ascii::blanks) || ascii::is_in(f.back(), ascii::blanks)))
+      return false;
+  }
   return true;
+}
+
+// The fields of a first row, for the names of a header.
+std::vector<std::string_view> all_fields(const common::CsvLine& fields) {
+  std::vector<std::string_view> all;
+  for (std::size_t k = 0; k < fields.count(); ++k) all.push_back(fields[k]);
+  return all;
 }
 
 std::string_view name_of(int period) {
@@ -53,7 +62,8 @@ struct CallRows::Result {
   std::optional<WallMinute> start;
 };
 
-CallRows::CallRows(RateBook& book, const CallOptions& options) : book_(book), options_(options) {
+CallRows::CallRows(RateBook& book, const CallOptions& options, std::size_t longest_line)
+    : book_(book), options_(options), fields_(longest_line + 1) {
   if (!options_.week) options_.week = std::make_shared<tariff::PeriodWeek>(tariff::PeriodWeek::standard());
   if (options_.by) totals_.emplace(*options_.by);
   if (options_.by && options_.total) usage_error_ = "--by writes a total row of its own: leave out --total";
@@ -73,16 +83,17 @@ void CallRows::check_layout() {
 }
 
 std::string_view CallRows::field(std::optional<std::size_t> column) const {
-  return column && *column < fields_.count() ? fields_.text[*column] : std::string_view();
+  return column && *column < fields_.count() ? fields_[*column] : std::string_view();
 }
 
 // The first row: a header naming the columns, or the first of rows laid out by --columns.
 bool CallRows::take_layout(std::string& out) {
   const std::vector<ColumnChoice> none;
   const std::vector<ColumnChoice>& choices = options_.columns ? *options_.columns : none;
-  const bool header = !fields_.problem && looks_like_header(fields_.text, choices);
+  const std::vector<std::string_view> first = all_fields(fields_);
+  const bool header = !fields_.problem() && looks_like_header(first, choices);
   if (header)
-    layout_ = layout_from_header(fields_.text, choices, usage_error_);
+    layout_ = layout_from_header(first, choices, usage_error_);
   else if (!options_.columns)
     usage_error_ = "the first row is no header naming the columns (" + std::string(known_roles) +
                    "), and no --columns says which is which";
@@ -95,7 +106,7 @@ bool CallRows::take_layout(std::string& out) {
   if (header && !totals_) {
     for (std::size_t k = 0; k < fields_.count(); ++k) {
       if (k > 0) out += ',';
-      append_csv_field(out, fields_.text[k]);
+      append_shown_field(out, fields_[k]);
     }
     out.append(",").append(added_columns) += '\n';
   }
@@ -104,12 +115,12 @@ bool CallRows::take_layout(std::string& out) {
 
 void CallRows::line(std::string_view text, std::string& out) {
   if (!usage_error_.empty()) return;
-  fields_.split(text);
+  (void)fields_.split(text);  // a problem is looked at below
   if (!layout_ && !take_layout(out)) return;
-  if (fields_.problem || fields_.count() != layout_->width) {
+  if (fields_.problem() || fields_.count() != layout_->width) {
     error_line(text,
-               fields_.problem
-                   ? std::string_view(fields_.problem)
+               fields_.problem()
+                   ? std::string_view(fields_.problem())
                    : std::string_view(scratch_ = "expected " + std::to_string(layout_->width) +
                                                  " fields, not " + std::to_string(fields_.count())),
                out);
@@ -194,16 +205,16 @@ void CallRows::rate(Result& r) {
   }
   std::optional<int> minutes;
   if (layout[Role::minutes]) {
-    minutes = parse_minutes(field(layout[Role::minutes]));
+    minutes = tariff::parse_minutes(trimmed(field(layout[Role::minutes])));
     if (!minutes) {
-      r.error = "minutes: expected a whole number from 1 to " + std::to_string(longest_call);
+      r.error = "minutes: expected " + tariff::minutes_rule_text();
       return;
     }
   } else {
     const std::optional<int> seconds = parse_seconds(field(layout[Role::seconds]));
     if (!seconds) {
       r.error = "seconds: expected a whole number from 0 to " + std::to_string(longest_call_seconds) + " (" +
-                std::to_string(longest_call) + " minutes)";
+                std::to_string(tariff::longest_call) + " minutes)";
       return;
     }
     minutes = billed_minutes(*seconds);
@@ -211,12 +222,12 @@ void CallRows::rate(Result& r) {
   r.minutes = *minutes;
   int period = 0;
   if (layout[Role::period]) {
-    const std::optional<int> p = tariff::period_index(trimmed(field(layout[Role::period])));
+    const std::optional<std::size_t> p = tariff::period_index(trimmed(field(layout[Role::period])));
     if (!p) {
-      r.error = "period: expected $$$, $$ or $";
+      r.error = "period: expected " + tariff::period_names_text("or");
       return;
     }
-    period = *p;
+    period = static_cast<int>(*p);
   } else {
     std::string_view text = field(layout[Role::start]);
     if (trimmed(text).empty() && layout.start_fallback) text = field(layout.start_fallback);
@@ -274,7 +285,7 @@ void CallRows::write(std::string_view text, const Result& r, std::string& out) {
   } else {
     for (std::size_t k = 0; k < fields_.count(); ++k) {
       if (k > 0) out += ',';
-      append_csv_field(out, fields_.text[k]);
+      append_shown_field(out, fields_[k]);
     }
   }
   out += ',';
@@ -288,14 +299,9 @@ void CallRows::write(std::string_view text, const Result& r, std::string& out) {
     out.append(digits, static_cast<std::size_t>(end - digits));
   }
   out += ',';
-  if (r.cost) {
-    if (r.cost->length > 0)
-      out.append(r.cost->text.data(), r.cost->length);
-    else
-      out += amount_text(r.cost->value);
-  }
+  if (r.cost) r.cost->append_to(out);
   out += ',';
-  if (!r.error.empty()) append_csv_field(out, r.error);
+  if (!r.error.empty()) append_shown_field(out, r.error);
   out += '\n';
 }
 
@@ -307,11 +313,11 @@ void CallRows::error_line(std::string_view text, std::string_view message, std::
     totals_->add_unrated("");
     return;
   }
-  append_csv_field(out, text);
+  append_shown_field(out, text);
   const std::size_t width = layout_ ? layout_->width : 1;
   out.append(width - 1, ',');
   out += ",,,,,,,,";
-  append_csv_field(out, message);
+  append_shown_field(out, message);
   out += '\n';
 }
 
@@ -331,7 +337,7 @@ void CallRows::finish(std::string& out) {
   out.append(layout_ ? layout_->width - 1 : 0, ',');
   out += ",,,,,," + std::to_string(minutes_sum_) + "," + cost_sum_.text() + ",";
   if (unrated_ > 0)
-    append_csv_field(out, std::to_string(unrated_) + (unrated_ == 1 ? " row" : " rows") + " not rated");
+    append_shown_field(out, std::to_string(unrated_) + (unrated_ == 1 ? " row" : " rows") + " not rated");
   out += '\n';
 }
 

@@ -10,11 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/csv.h"
+#include "query/amounts.h"
 #include "query/call_columns.h"
-#include "query/csv_field.h"
 #include "query/start_time.h"
 #include "query/totals_by.h"
-#include "tariff/periods.h"
+#include "tariff/period_week.h"
 
 namespace query {
 
@@ -39,7 +40,8 @@ struct CallOptions {
 
 class CallRows {
  public:
-  CallRows(RateBook& book, const CallOptions& options);
+  // `longest_line`: the most bytes a line may have, so the most fields a row may have, less one.
+  CallRows(RateBook& book, const CallOptions& options, std::size_t longest_line);
 
   // One line, neither blank nor too long; the first decides the layout (a header, or --columns).
   void line(std::string_view text, std::string& out);
@@ -65,7 +67,7 @@ class CallRows {
   CallOptions options_;
   std::optional<ColumnLayout> layout_;
   std::string usage_error_;
-  CsvFields fields_;
+  common::CsvLine fields_;
   LocalZone zone_;
   std::optional<TotalsBy> totals_;
   std::string scratch_;  // messages of the row at hand

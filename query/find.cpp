@@ -7,19 +7,17 @@
 #include <optional>
 
 #include "common/cp437.h"
-#include "common/locate_file.h"
 #include "common/prefix_db.h"
 #include "common/shown_text.h"
 #include "common/utf8.h"
 #include "query/report.h"
 #include "query/tvquery.h"
+#include "tariff/area_codes.h"
+#include "tariff/shown_field.h"
 
 namespace query {
 
 namespace {
-
-// Positions in the configuration's order (312, 708, 815) of the search order 708, 312, 815.
-constexpr std::array<std::size_t, 3> search_order = {1, 0, 2};
 
 // The lower-case letter of a capital, for every letter code page 437 shows in either case (and
 // the capitals of its lower-case letters that it lacks, such as Ê for ê); anything else as it is.
@@ -41,10 +39,6 @@ char32_t folded(char32_t c) {
   }
 }
 
-std::string field_text(const char* field, std::size_t size) {
-  return common::cp437_to_utf8(std::string_view(field, strnlen(field, size)));
-}
-
 }  // namespace
 
 std::vector<FoundRecord> find_localities(const tariff::Configuration& config, std::string_view text) {
@@ -56,27 +50,17 @@ std::vector<FoundRecord> find_localities(const tariff::Configuration& config, st
   }
   std::vector<FoundRecord> found;
   std::u32string locality;
-  for (const std::size_t area : search_order) {
-    const std::optional<std::filesystem::path> path =
-        common::locate_data_file(config.database_names[area], config.directory);
-    if (!path) continue;
-    std::optional<common::DosTextIn> in = common::DosTextIn::open(*path);
+  for (const std::size_t area : tariff::search_order) {
+    std::optional<common::DosTextIn> in = tariff::open_database(config, area);
     if (!in) continue;
     common::PrefixRecord record{};  // reused, as a search reuses it
     while (common::read_record(*in, record)) {
-      std::string_view shown(record.locale.data(), strnlen(record.locale.data(), record.locale.size()));
-      const std::size_t end = shown.find_last_not_of(" \t\n\r\v\f");
-      shown = shown.substr(0, end == std::string_view::npos ? 0 : end + 1);
       locality.clear();
-      for (const unsigned char c : shown) locality += folded(common::cp437_glyph(c));
+      for (const unsigned char c : tariff::locality_text(record)) locality += folded(common::cp437_glyph(c));
       if (locality.find(wanted) == std::u32string::npos) continue;
-      FoundRecord r;
-      r.area_code = std::to_string(tariff::area_codes[area]);
-      r.prefix = field_text(record.prefix.data(), record.prefix.size());
-      const auto band = static_cast<unsigned char>(record.band[0]);
-      r.band = band < 0x20 ? std::string() : common::cp437_to_utf8(std::string_view(record.band.data(), 1));
-      r.locality = common::cp437_to_utf8(shown);
-      found.push_back(std::move(r));
+      tariff::ShownRecord shown = tariff::shown_record(record);
+      found.push_back({std::to_string(tariff::area_codes[area]), std::move(shown.prefix),
+                       std::move(shown.band), std::move(shown.locality)});
     }
   }
   return found;

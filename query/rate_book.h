@@ -1,35 +1,30 @@
-// The table of the three databases made ready for rating: what a row shows of each record, the
-// record a number is rated by, and the amounts of a call, priced once per band and length.
+// What --rate keeps from row to row: the databases' table, what the row of each record shows, and
+// the amounts of each band and call length priced so far. One book serves any number of filters.
 #pragma once
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "query/amount.h"
+#include "query/amounts.h"
 #include "query/phone_number.h"
 #include "query/prefix_table.h"
 #include "tariff/config.h"
 
 namespace query {
 
-// What the rows show of a record: "area code,prefix,band,locality", and the band's rates.
+// What the rows show of a record: its columns from area_code to locality, written once, and its band.
 struct Found {
   std::string columns;
-  std::optional<int> band;
+  std::optional<int> band;  // its index; nothing for a character that is no band
   std::string band_shown;
   int area_code = 0;
-  std::string locality;
+  std::string locality;  // as shown, for totals by locality
 };
 
 struct RateBook {
   explicit RateBook(const tariff::Configuration& config);
-
-  // The record `number` is rated by. Nothing when there is none: `known` then holds the columns
-  // area_code,prefix,band,locality as far as they are known, and `message` why.
-  const Found* find(const PhoneNumber& number, std::string& known, std::string& message) const;
 
   // The amounts of a call of `minutes` in band `band`, priced once and kept.
   struct Costs {
@@ -38,10 +33,18 @@ struct RateBook {
   };
   const Costs& costs_of(int band, int minutes);
 
+  const Found& found(const common::PrefixRecord* record) const { return found_[table.index_of(record)]; }
+
+  // The record `number` is rated by. Nothing when there is none: `known` then holds the columns
+  // area_code,prefix,band,locality as far as they are known ("212,344,,"), and `message` why.
+  const Found* find(const PhoneNumber& number, std::string& known, std::string& message) const;
+
   tariff::RateTable rates;
   PrefixTable table;
-  std::vector<Found> found;  // by record
-  std::vector<Costs> costs;  // by band and minutes
+
+ private:
+  std::vector<Found> found_;  // by record
+  std::vector<Costs> costs_;  // by band and minutes
 };
 
 }  // namespace query

@@ -1,5 +1,6 @@
 // Rating a list of calls: CSV rows number,minutes[,period] in, the same rows out with the area
-// code, prefix, band, locality and costs of each call, in flat memory whatever the length.
+// code, prefix, band, locality and costs of each call (the columns of query/rate_columns.h), in flat
+// memory whatever the length.
 #pragma once
 
 #include <cstddef>
@@ -10,13 +11,10 @@
 #include <string_view>
 
 #include "query/call_rows.h"
+#include "query/rate_columns.h"
 #include "tariff/config.h"
 
 namespace query {
-
-// The columns of every row written, and of the header written for each header row read.
-constexpr std::string_view rate_header =
-    "number,minutes,period,area_code,prefix,band,locality,$$$,$$,$,error\n";
 
 // A line longer than this is an error row of its own, its bytes not kept: no row needs as many.
 constexpr std::size_t longest_rate_line = 4096;
@@ -33,8 +31,8 @@ class RateFilter {
  public:
   RateFilter(const tariff::Configuration& config, bool total);
   RateFilter(std::shared_ptr<RateBook> book, bool total);
-  // Rows of call records as the options say; rows without them that are not number,minutes[,period]
-  // (a header of other names) are rated by their names too.
+  // Rows of call records as the options say; without them, a first row that is a header of other
+  // names than number,minutes[,period] says the columns too.
   RateFilter(std::shared_ptr<RateBook> book, const CallOptions& options);
   ~RateFilter();
   RateFilter(const RateFilter&) = delete;
@@ -57,7 +55,7 @@ class RateFilter {
 
 // tvquery --rate: reads FILE ("-": standard input) through the filter and writes to `out`.
 // Exit codes: 0 every row rated, 1 some row could not be (their count on `err`), 2 a FILE that
-// cannot be opened or a header that names no usable columns, 3 a read or write that failed.
+// cannot be opened or columns that cannot be used, 3 a read or write that failed.
 int run_rate(const tariff::Configuration& config, const std::string& file, const CallOptions& options,
              std::ostream& out, std::ostream& err);
 

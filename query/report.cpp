@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tariff/periods.h"
+
 namespace query {
 
 namespace {
 
-constexpr const char* period_names[] = {"$$$", "$$", "$"};
 constexpr int minutes_width = 5;
 constexpr int amount_width = 10;
 
@@ -60,7 +61,8 @@ void write_table(std::ostream& out, std::string_view prefix, const std::vector<A
       continue;
     }
     text += padded_left("MIN.", minutes_width);
-    for (const char* name : period_names) text += padded_left(name, amount_width);
+    for (const std::string_view name : tariff::period_names)
+      text += padded_left(std::string(name), amount_width);
     text += "\n";
     for (const CostRow& row : r.costs) {
       text += padded_left(std::to_string(row.minutes), minutes_width);
@@ -89,7 +91,7 @@ void write_json(std::ostream& out, std::string_view prefix, const std::vector<Ar
       text += "        {\"minutes\": " + std::to_string(row.minutes);
       for (int p = 0; p < tariff::period_count; ++p) {
         text += ", ";
-        append_json_string(text, period_names[p]);
+        append_json_string(text, tariff::period_names[static_cast<std::size_t>(p)]);
         text += ": " + json_amount(row.cost, p);
       }
       text += "}";

@@ -21,8 +21,8 @@ void append_json_string(std::string& out, std::string_view text);
 // blank line.
 void write_table(std::ostream& out, std::string_view prefix, const std::vector<AreaResult>& results);
 
-// {"prefix": ..., "results": [{"area_code", "band", "locality", "costs": [{"minutes", "$$$", "$$",
-// "$"}...]}...]}; amounts are numbers with two decimals, null for a band without rates.
+// {"prefix": ..., "results": [{"area_code", "band", "locality", "costs": [{"minutes", and an amount
+// named by each period}...]}...]}; amounts are numbers with two decimals, null for a band without rates.
 void write_json(std::ostream& out, std::string_view prefix, const std::vector<AreaResult>& results);
 
 }  // namespace query

@@ -1,7 +1,7 @@
 // The sums of --by, by value in byte order, and the row of all of them.
 #include "query/totals_by.h"
 
-#include "query/csv_field.h"
+#include "query/rate_columns.h"
 
 namespace query {
 
@@ -33,7 +33,7 @@ void TotalsBy::add_unrated(std::string_view value) {
 }
 
 void TotalsBy::write_row(std::string& out, std::string_view value, const Sum& sum) {
-  append_csv_field(out, value);
+  append_shown_field(out, value);
   out += ',' + std::to_string(sum.calls) + ',' + std::to_string(sum.minutes) + ',' + sum.cost.text() + ',' +
          std::to_string(sum.unrated) + '\n';
 }

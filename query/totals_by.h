@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "query/amount.h"
+#include "query/amounts.h"
 
 namespace query {
 

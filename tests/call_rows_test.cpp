@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "query/tvquery.h"
-#include "tariff/periods.h"
+#include "tariff/period_week.h"
 #include "tests/support/files.h"
 
 namespace {

@@ -1,10 +1,9 @@
 // The week of rate periods: the standard week minute by minute, PERIODS.CFG's rules, holidays, and
 // the messages for a schedule that cannot be used.
-#include "tariff/periods.h"
-
 #include <gtest/gtest.h>
 
 #include "common/civil_date.h"
+#include "tariff/period_week.h"
 #include "tests/support/files.h"
 
 namespace {

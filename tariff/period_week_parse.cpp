@@ -6,7 +6,7 @@
 
 #include "common/civil_date.h"
 #include "common/shown_text.h"
-#include "tariff/periods.h"
+#include "tariff/period_week.h"
 
 namespace tariff {
 
@@ -125,7 +125,7 @@ bool Reader::line(int number, std::string_view text, std::string& error) {
     }
     return holiday(number, words[1], words[2], error);
   }
-  const std::optional<int> period = period_index(words[0]);
+  const std::optional<std::size_t> period = period_index(words[0]);
   if (!period) {
     error = at(number) + "expected a period ($$$, $$ or $) or holiday, not '" + common::shown_text(words[0]) +
             "'";
@@ -135,7 +135,8 @@ bool Reader::line(int number, std::string_view text, std::string& error) {
     error = at(number) + "expected PERIOD DAYS [HH:MM-HH:MM] ($$$ Mon-Fri 08:00-17:00)";
     return false;
   }
-  return rule(number, *period, words[1], words.size() == 3 ? std::optional(words[2]) : std::nullopt, error);
+  return rule(number, static_cast<int>(*period), words[1],
+              words.size() == 3 ? std::optional(words[2]) : std::nullopt, error);
 }
 
 bool Reader::rule(int number, int period, std::string_view days_text, std::optional<std::string_view> times,
@@ -187,7 +188,8 @@ bool Reader::holiday(int number, std::string_view date, std::string_view period_
     error = at(number) + "expected a date YYYY-MM-DD that exists, not '" + common::shown_text(date) + "'";
     return false;
   }
-  const std::optional<int> period = period_index(period_text);
+  const std::optional<std::size_t> found = period_index(period_text);
+  const std::optional<int> period = found ? std::optional<int>(static_cast<int>(*found)) : std::nullopt;
   if (!period) {
     error = at(number) + "expected a period ($$$, $$ or $), not '" + common::shown_text(period_text) + "'";
     return false;

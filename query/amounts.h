@@ -1,4 +1,5 @@
-// Amounts as the rows of --rate show them, and their sums to the cent.
+// Amounts of money as --rate writes and sums them: the text tarivon shows, and a sum in whole cents
+// of the texts shown (not of the unrounded costs), in floating point only where cents cannot hold it.
 #pragma once
 
 #include <array>
@@ -11,19 +12,17 @@ namespace query {
 // an ordinary one ("-12.34"); "inf", "nan" and amounts of absurd rates count by their value.
 struct Amount {
   std::array<char, 23> text{};
-  std::uint8_t length = 0;
+  std::uint8_t length = 0;  // 0: too long to keep, made again where it is needed
   bool in_cents = false;
   std::int64_t cents = 0;
   float value = 0;
+
+  void append_to(std::string& out) const;
 };
 
 Amount make_amount(float dollars);
 
-// "-12.34" for -1234.
-std::string cents_text(std::int64_t cents);
-
-// A sum of amounts as shown, to the cent; amounts that are no ordinary text, or a sum beyond an
-// int64 of cents, go on in floating point.
+// The sum of the amounts of one column.
 class AmountSum {
  public:
   void add(const Amount& a);
@@ -34,5 +33,8 @@ class AmountSum {
   double other_ = 0;  // amounts not counted in cents
   bool has_other_ = false;
 };
+
+// "-12.34" for -1234.
+std::string cents_text(std::int64_t cents);
 
 }  // namespace query

@@ -1,5 +1,5 @@
 // The week of rate periods: the standard week, the period at a minute, the schedule as text.
-#include "tariff/periods.h"
+#include "tariff/period_week.h"
 
 #include <algorithm>
 
@@ -27,12 +27,6 @@ std::string date_text(std::int64_t day) {
 }
 
 }  // namespace
-
-std::optional<int> period_index(std::string_view name) {
-  for (std::size_t p = 0; p < period_names.size(); ++p)
-    if (period_names[p] == name) return static_cast<int>(p);
-  return std::nullopt;
-}
 
 std::string week_minute_text(int minute_of_week) {
   return std::string(weekday_names[static_cast<std::size_t>(minute_of_week / minutes_per_day)]) + " " +

@@ -1,5 +1,5 @@
-// Amounts as the rows of --rate show them: the text tarivon shows and its value in cents.
-#include "query/amount.h"
+// Amounts of money as --rate writes and sums them.
+#include "query/amounts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,13 +9,20 @@
 
 namespace query {
 
+void Amount::append_to(std::string& out) const {
+  if (length > 0)
+    out.append(text.data(), length);
+  else
+    out += amount_text(value);
+}
+
 Amount make_amount(float dollars) {
   Amount a;
   const std::string text = amount_text(dollars);
   a.value = dollars;
   a.length = static_cast<std::uint8_t>(std::min(text.size(), a.text.size()));
   std::memcpy(a.text.data(), text.data(), a.length);
-  if (text.size() > a.text.size()) a.length = 0;  // not kept: made again where it is needed
+  if (text.size() > a.text.size()) a.length = 0;
   const std::string_view t(text);
   const bool negative = t.starts_with('-');
   const std::string_view digits = t.substr(negative ? 1 : 0);
@@ -37,22 +44,12 @@ Amount make_amount(float dollars) {
   return a;
 }
 
-std::string cents_text(std::int64_t cents) {
-  std::string text = cents < 0 ? "-" : "";
-  const std::uint64_t c =
-      cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-  text += std::to_string(c / 100);
-  text += '.';
-  text += static_cast<char>('0' + c / 10 % 10);
-  text += static_cast<char>('0' + c % 10);
-  return text;
-}
-
 void AmountSum::add(const Amount& a) {
   std::int64_t sum = 0;
   if (a.in_cents && !__builtin_add_overflow(cents_, a.cents, &sum)) {
     cents_ = sum;
   } else if (a.in_cents) {
+    // A sum beyond an int64 of cents goes on in floating point, as absurd amounts do.
     other_ += static_cast<double>(cents_) / 100.0 + static_cast<double>(a.value);
     cents_ = 0;
     has_other_ = true;
@@ -65,6 +62,17 @@ void AmountSum::add(const Amount& a) {
 std::string AmountSum::text() const {
   if (has_other_) return amount_text(static_cast<float>(other_ + static_cast<double>(cents_) / 100.0));
   return cents_text(cents_);
+}
+
+std::string cents_text(std::int64_t cents) {
+  std::string text = cents < 0 ? "-" : "";
+  const std::uint64_t c =
+      cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+  text += std::to_string(c / 100);
+  text += '.';
+  text += static_cast<char>('0' + c / 10 % 10);
+  text += static_cast<char>('0' + c % 10);
+  return text;
 }
 
 }  // namespace query
