@@ -59,7 +59,8 @@ void RateFilter::State::line(std::string_view text, std::string& out) {
     rows.line(text, out);
 }
 
-// A header of other names than number,minutes[,period] names the columns of call records.
+// A header of other names than number,minutes[,period] (or the first of them alone) names the
+// columns of call records.
 bool RateFilter::State::rows_by_name(std::string_view first) {
   constexpr std::array<std::string_view, 3> call_names = {rate_column_names[rate_column::number],
                                                           rate_column_names[rate_column::minutes],
@@ -69,7 +70,7 @@ bool RateFilter::State::rows_by_name(std::string_view first) {
   std::vector<std::string_view> names;
   for (std::size_t k = 0; k < fields.count() && k <= call_names.size(); ++k) names.push_back(fields[k]);
   if (!looks_like_header(names, {})) return false;
-  if (fields.count() < 2 || fields.count() > call_names.size()) return true;
+  if (fields.count() > call_names.size()) return true;
   for (std::size_t k = 0; k < fields.count(); ++k)
     if (!common::is_column_name(fields[k], call_names[k])) return true;
   return false;

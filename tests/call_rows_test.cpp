@@ -320,6 +320,10 @@ TEST_F(CallRows, ByWritesOneRowOfSumsPerValueSortedThenTheTotal) {
     EXPECT_EQ(r.code, query::exit_not_found) << c.key;
   }
   // The rows of today, number,minutes,period, are summed by their names too.
+  // (Without --by, a header of those names, or the first alone, keeps them the rows of today.)
+  EXPECT_EQ(rate({"Number", "312-684,2,$$"}).out,
+            "number,minutes,period,area_code,prefix,band,locality,$$$,$$,$,error\n312-684,2,$$," +
+                alderfield + ",,0.22,,\n");
   const Outcome old = rate({"number,minutes,period", "312-684,2,$$", "312-684,1,$"}, {"--by", "period"});
   EXPECT_EQ(old.out, "period,calls,minutes,cost,unrated\n$,1,1,0.10,0\n$$,1,2,0.22,0\ntotal,2,3,0.32,0\n");
 }
