@@ -17,16 +17,12 @@ GOAL=10
 [ -x "$TVQUERY" ] || { echo "no $TVQUERY: build first" >&2; exit 1; }
 
 . bench/lib/wall_time.sh
+. bench/lib/rate_tables.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp data/AC312.TVF data/AC708.TVF data/AC815.TVF "$work/"
+rate_tables "$work"
 cd "$work"
-{
-  printf 'Prefix database of area code 312=AC312.TVF\r\nPrefix database of area code 708=AC708.TVF\r\n'
-  printf 'Prefix database of area code 815=AC815.TVF\r\n'
-  for r in 12 9 6 8 6 4 18 13 9 10 7 5 24 17 12 13 9 6 30 21 15 15 11 8; do printf 'rate=%s\r\n' "$r"; done
-} >TARIVON.CFG
 # The usual week, written out as a file: the schedule is read and checked as any would be.
 cat >PERIODS.CFG <<'WEEK'
 $$$ Mon-Fri 08:00-17:00
@@ -38,52 +34,29 @@ WEEK
 
 # The records: every prefix each database holds, in the forms people write, a start on every day
 # of 2026 at every minute, and from 0 to 3599 seconds.
-awk -v n="$ROWS" '
-  FNR == 1 { ac = substr(FILENAME, 3, 3) }
-  { p = substr($0, 24, 3); if (!((ac, p) in seen)) { seen[ac, p] = 1; a[++k] = ac; q[k] = p } }
+awk -v n="$ROWS" "$RATE_PREFIXES_AWK"'
   END {
     split("31 28 31 30 31 30 31 31 30 31 30 31", len, " ")
     for (m = 1; m <= 12; m++) for (d = 1; d <= len[m]; d++) date[days++] = sprintf("2026-%02d-%02d", m, d)
     print "start,number,seconds"
     for (i = 0; i < n; i++) {
-      j = i % k + 1; f = i % 4
-      if (f == 0) num = a[j] "-" q[j] "-1234"
-      else if (f == 1) num = "(" a[j] ") " q[j] "-5678"
-      else if (f == 2) num = "+1 " a[j] " " q[j] " 0000"
-      else num = a[j] q[j] "4321"
       t = i * 37 % 1440
-      printf "%s %02d:%02d:%02d,%s,%d\n", date[i * 7919 % 365], int(t / 60), t % 60, i % 60, num, i * 13 % 3600
+      printf "%s %02d:%02d:%02d,%s,%d\n", date[i * 7919 % 365], int(t / 60), t % 60, i % 60,
+        number_form(i, i % k + 1), i * 13 % 3600
     }
   }' AC312.TVF AC708.TVF AC815.TVF >records.csv
 
 # The same in awk, for rows as generated (no quotes, no zones, every number found).
 rate_awk() {
-  awk -F, '
+  awk -F, "$RATE_TABLES_AWK"'
   function day_number(y, m, d) {
     if (m <= 2) { y--; m += 12 }
     return 365 * y + int(y / 4) - int(y / 100) + int(y / 400) + int((153 * (m - 3) + 2) / 5) + d - 719469
   }
-  BEGIN {
-    while ((getline line < "TARIVON.CFG") > 0) {
-      sub(/\r$/, "", line); v = substr(line, index(line, "=") + 1)
-      if (++cfg <= 3) db[cfg] = v; else rate[cfg - 4] = v
-    }
-    split("312 708 815", code, " ")
-    for (d = 1; d <= 3; d++)
-      while ((getline line < db[d]) > 0) {
-        p = substr(line, 24, 3); key = code[d] p
-        if (!(key in band)) {
-          loc = substr(line, 1, 23); sub(/[ \t\r]+$/, "", loc)
-          band[key] = substr(line, 27, 1); locality[key] = loc
-        }
-      }
-    bi["*"] = 0; bi["B"] = 1; bi["C"] = 2; bi["D"] = 3
-    split("$$$ $$ $", pname, " ")
-  }
+  BEGIN { load_rate_tables(); split("$$$ $$ $", pname, " ") }
   FNR == 1 && $1 == "start" { print "start,number,seconds,area_code,prefix,band,locality,period,minutes,cost,error"; next }
   {
-    d = $2; gsub(/[^0-9]/, "", d); if (length(d) == 11) d = substr(d, 2)
-    key = substr(d, 1, 6); b = bi[band[key]]
+    lookup($2); b = bi[band[key]]
     w = (day_number(substr($1, 1, 4) + 0, substr($1, 6, 2) + 0, substr($1, 9, 2) + 0) + 3) % 7
     t = substr($1, 12, 2) * 60 + substr($1, 15, 2)
     if (w < 5 && t >= 480 && t < 1020) p = 1
