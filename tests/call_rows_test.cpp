@@ -14,23 +14,15 @@
 #include "query/tvquery.h"
 #include "tariff/period_week.h"
 #include "tests/support/files.h"
+#include "tests/support/tvquery_run.h"
 
 namespace {
 
 using test::disk_record;
 using test::write_file;
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Outcome tvquery(std::vector<std::string_view> args) {
-  std::ostringstream out, err;
-  const int code = query::run_tvquery(args, out, err);
-  return {code, out.str(), err.str()};
-}
+using test::Outcome;
+using test::tvquery;
 
 // Rates in whole cents that show which minutes were priced how: band B's first minute is 30, 20
 // or 10 cents in $$$, $$ and $, each further minute 3, 2 or 1.
@@ -421,19 +413,6 @@ TEST_F(CallRows, PeriodsPrintsTheScheduleInForceAndRefusesABrokenOne) {
   }
 }
 
-// The built program, in this directory's configuration alone, its standard error in err.txt.
-Outcome run_program(const std::string& command) {
-  const std::string line =
-      std::string("TARIVON_CFG= XDG_CONFIG_HOME=/nonexistent; export TARIVON_CFG XDG_CONFIG_HOME; ") + "{ " +
-      command + "; } 2>err.txt";
-  FILE* p = popen(line.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, test::read_file("err.txt")};
-}
-
 // A record file without a header: start, number, seconds and a note, some rows not rated.
 void write_records(int rows) {
   const char* const numbers[] = {"312-684-1234", "(312) 684-0000", "+1 815 221 0000", "2001", "212-555-1234"};
@@ -451,24 +430,25 @@ const std::string record_columns = " --rate --columns start=1,number=2,seconds=3
 TEST_F(CallRows, ProgramRatesTheQuartersOfARecordFileToTheBytesOfTheWhole) {
   write_records(20000);
   const std::string tvquery = TVQUERY_PATH;
-  const Outcome whole = run_program(tvquery + record_columns + " records.csv");
+  const Outcome whole = test::run_shell(tvquery + record_columns + " records.csv");
   EXPECT_EQ(whole.code, query::exit_not_found);
   ASSERT_GT(whole.out.size(), 20000u * 60);
   const Outcome quarters =
-      run_program("split -n l/4 records.csv q. && for q in q.aa q.ab q.ac; do " + tvquery + record_columns +
-                  " $q; done; cat q.ad | " + tvquery + record_columns);
+      test::run_shell("split -n l/4 records.csv q. && for q in q.aa q.ab q.ac; do " + tvquery +
+                      record_columns + " $q; done; cat q.ad | " + tvquery + record_columns);
   EXPECT_NE(test::read_file("q.ad"), "");
   EXPECT_EQ(quarters.out, whole.out);
 }
 
 // The README's line for GNU parallel, with blocks small enough that 100,000 rows make several jobs.
 TEST_F(CallRows, ProgramUnderGnuParallelWritesTheBytesOfASingleRun) {
-  if (run_program("parallel --version >/dev/null").code != 0) GTEST_SKIP() << "GNU parallel is not installed";
+  if (test::run_shell("parallel --version >/dev/null").code != 0)
+    GTEST_SKIP() << "GNU parallel is not installed";
   write_records(100000);
   const std::string tvquery = TVQUERY_PATH;
-  const Outcome whole = run_program(tvquery + record_columns + " records.csv");
-  const Outcome parallel =
-      run_program("parallel --pipe --keep-order --block 1M " + tvquery + record_columns + " - <records.csv");
+  const Outcome whole = test::run_shell(tvquery + record_columns + " records.csv");
+  const Outcome parallel = test::run_shell("parallel --pipe --keep-order --block 1M " + tvquery +
+                                           record_columns + " - <records.csv");
   ASSERT_GT(whole.out.size(), 100000u * 60);
   EXPECT_EQ(parallel.out, whole.out);
 }
