@@ -1,7 +1,6 @@
 // The frame of tarivon: start-up in its order, the prefix loop, the exit.
 #include "analyzer/frame.h"
 
-#include <cctype>
 #include <optional>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "analyzer/results.h"
 #include "analyzer/screens.h"
 #include "analyzer/window_look.h"
+#include "common/ascii.h"
 #include "tariff/area_codes.h"
 #include "tariff/prefix.h"
 
@@ -86,7 +86,7 @@ void parse_switches(kit::Kit& kit, std::span<const std::string_view> args) {
     const std::string_view arg = args[i];
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) return;
     for (const char c : arg.substr(1)) {
-      switch (std::tolower(static_cast<unsigned char>(c))) {
+      switch (common::ascii::to_lower(c)) {
         case 'c':
           kit::set_screen_option(kit, kit::option_cga_snow);
           break;

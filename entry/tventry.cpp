@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/ascii.h"
 #include "common/dos_text.h"
 #include "common/locate_file.h"
 #include "common/prefix_db.h"
@@ -59,11 +60,6 @@ void say(kit::Console& console, std::string_view before, std::string_view name, 
   console.write(after);
 }
 
-std::string trim_right(std::string s) {
-  s.erase(s.find_last_not_of(" \t\n\v\f\r") + 1);
-  return s;
-}
-
 struct Output {
   std::string name;  // as typed, for the messages
   std::string path;  // the file it stands for
@@ -111,7 +107,7 @@ int run_tventry(kit::Console& raw_console) {
 
   std::string name;
   kit::line_input(console, name, name_format);
-  name = trim_right(name);
+  name = std::string(common::ascii::trim_right(name, common::ascii::white_space));
   // An existing file whose name matches in any case is the one appended to, so that a database
   // written on DOS in capitals is not joined by a second one beside it.
   std::string path = console.file_name(name);

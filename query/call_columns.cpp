@@ -1,31 +1,22 @@
 // Columns by name: --columns, the names of a header, the layout of Asterisk's call records.
 #include "query/call_columns.h"
 
+#include "common/ascii.h"
 #include "common/shown_text.h"
 
 namespace query {
 
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+namespace ascii = common::ascii;
 
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] | 0x20) : a[i];
-    const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] | 0x20) : b[i];
-    if (x != y) return false;
-  }
-  return true;
+std::string_view trimmed(std::string_view s) {
+  return ascii::trim(s);
 }
 
 std::optional<Role> role_of(std::string_view name) {
   for (std::size_t r = 0; r < role_names.size(); ++r)
-    if (same_letters(trimmed(name), role_names[r])) return static_cast<Role>(r);
+    if (ascii::same_in_any_case(trimmed(name), role_names[r])) return static_cast<Role>(r);
   return std::nullopt;
 }
 
@@ -34,7 +25,7 @@ std::optional<std::size_t> column_named(std::span<const std::string_view> names,
   for (std::size_t k = 0; k < names.size(); ++k)
     if (trimmed(names[k]) == name) return k;
   for (std::size_t k = 0; k < names.size(); ++k)
-    if (same_letters(trimmed(names[k]), name)) return k;
+    if (ascii::same_in_any_case(trimmed(names[k]), name)) return k;
   return std::nullopt;
 }
 
@@ -117,7 +108,7 @@ bool looks_like_header(std::span<const std::string_view> fields, const std::vect
   for (const std::string_view f : fields) {
     if (role_of(f)) return true;
     for (const ColumnChoice& c : choices)
-      if (!c.number && same_letters(trimmed(f), c.column)) return true;
+      if (!c.number && ascii::same_in_any_case(trimmed(f), c.column)) return true;
   }
   return false;
 }

@@ -20,10 +20,6 @@ namespace {
 
 namespace ascii = common::ascii;
 
-std::string_view trimmed(std::string_view s) {
-  return ascii::trim(s);
-}
-
 // True when the fields of `line` go out exactly as they were read.
 bool echoes_as_read(std::string_view line, const common::CsvLine& fields) {
   if (!plain_text(line)) return false;
@@ -155,7 +151,7 @@ void CallRows::line(std::string_view text, std::string& out) {
         if (r.start) value = month_text(r.start->day);
         break;
       case TotalKey::number:
-        value = trimmed(field((*layout_)[Role::number]));
+        value = ascii::trim(field((*layout_)[Role::number]));
         break;
     }
     if (r.rated)
@@ -192,7 +188,7 @@ void CallRows::rate(Result& r) {
   r.record = f;
   r.area_code = f->area_code;
   if (layout.disposition) {
-    const std::string_view disposition = trimmed(field(layout.disposition));
+    const std::string_view disposition = ascii::trim(field(layout.disposition));
     if (disposition != "ANSWERED") {
       // A call that was never answered is not billed: it costs nothing, and says why.
       r.minutes = 0;
@@ -205,7 +201,7 @@ void CallRows::rate(Result& r) {
   }
   std::optional<int> minutes;
   if (layout[Role::minutes]) {
-    minutes = tariff::parse_minutes(trimmed(field(layout[Role::minutes])));
+    minutes = tariff::parse_minutes(ascii::trim(field(layout[Role::minutes])));
     if (!minutes) {
       r.error = "minutes: expected " + tariff::minutes_rule_text();
       return;
@@ -222,7 +218,7 @@ void CallRows::rate(Result& r) {
   r.minutes = *minutes;
   int period = 0;
   if (layout[Role::period]) {
-    const std::optional<std::size_t> p = tariff::period_index(trimmed(field(layout[Role::period])));
+    const std::optional<std::size_t> p = tariff::period_index(ascii::trim(field(layout[Role::period])));
     if (!p) {
       r.error = "period: expected " + tariff::period_names_text("or");
       return;
@@ -230,7 +226,7 @@ void CallRows::rate(Result& r) {
     period = static_cast<int>(*p);
   } else {
     std::string_view text = field(layout[Role::start]);
-    if (trimmed(text).empty() && layout.start_fallback) text = field(layout.start_fallback);
+    if (ascii::trim(text).empty() && layout.start_fallback) text = field(layout.start_fallback);
     r.start = parse_start(text, zone_, r.error);
     if (!r.start) return;
     period = options_.week->on(r.start->day, r.start->minute);

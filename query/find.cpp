@@ -93,12 +93,7 @@ int run_find(const tariff::Configuration& config, std::string_view text, bool js
     if (found.empty()) err << "Locality not found!\n";
   }
   out << doc;
-  out.flush();
-  if (!out) {
-    err << "tvquery: the results could not be written\n";
-    return exit_no_configuration;
-  }
-  return found.empty() ? exit_not_found : exit_found;
+  return flush_or_report(out, err, found.empty() ? exit_not_found : exit_found);
 }
 
 }  // namespace query

@@ -80,13 +80,8 @@ int run_rate(const tariff::Configuration& config, const std::string& file, const
     filter.finish(rows);
     if (!filter.usage_error().empty()) return refused();
     put();
-    out.flush();
   }
-  if (!out) {
-    err << "tvquery: the results could not be written\n";
-    return exit_no_configuration;
-  }
-  if (read_failed) return exit_no_configuration;
+  if (flush_or_report(out, err, exit_found) != exit_found || read_failed) return exit_no_configuration;
   if (const std::uint64_t unrated = filter.unrated_rows()) {
     err << "tvquery: " << unrated << (unrated == 1 ? " row" : " rows") << " could not be rated\n";
     return exit_not_found;

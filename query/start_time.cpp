@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include "common/ascii.h"
 #include "common/civil_date.h"
 
 namespace query {
@@ -31,7 +32,7 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 }
 
 bool is_blank(char c) {
-  return c == ' ' || c == '\t';
+  return common::ascii::is_in(c, common::ascii::blanks);
 }
 
 void append_two(std::string& text, int n) {
@@ -73,8 +74,7 @@ int LocalZone::offset_at(std::int64_t utc_seconds) {
 }
 
 std::optional<WallMinute> parse_start(std::string_view text, LocalZone& zone, std::string& error) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  text = common::ascii::trim(text);
   std::size_t pos = 0;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   const auto fail = [&] {

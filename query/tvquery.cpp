@@ -148,12 +148,14 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
     err << "Prefix not found!\n";
   else if (!q->json)
     write_table(out, q->prefix, results);
+  return flush_or_report(out, err, results.empty() ? exit_not_found : exit_found);
+}
+
+int flush_or_report(std::ostream& out, std::ostream& err, int code) {
   out.flush();
-  if (!out) {
-    err << "tvquery: the results could not be written\n";
-    return exit_no_configuration;
-  }
-  return results.empty() ? exit_not_found : exit_found;
+  if (out) return code;
+  err << "tvquery: the results could not be written\n";
+  return exit_no_configuration;
 }
 
 }  // namespace query

@@ -39,6 +39,10 @@ struct QueryArgs {
 // not usable.
 std::optional<QueryArgs> parse_query_args(std::span<const std::string_view> args, std::string& error);
 
+// Flushes `out` and gives `code`; when that or an earlier write failed, says so on `err` and gives
+// exit_no_configuration instead.
+int flush_or_report(std::ostream& out, std::ostream& err, int code);
+
 // The whole program; `args` are the arguments behind the program name.
 int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 

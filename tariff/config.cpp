@@ -9,24 +9,18 @@
 #include <system_error>
 #include <utility>
 
+#include "common/ascii.h"
 #include "common/locate_file.h"
 
 namespace tariff {
 
 namespace {
 
-bool is_c_space(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
+using common::ascii::is_digit;
 
 // A database line's value: up to its line end, without the blanks before it (a tab stays).
 std::string database_name(std::string_view value) {
-  value = value.substr(0, value.find('\n'));
-  std::size_t start = value.find_first_not_of(' ');
-  return start == std::string_view::npos ? std::string() : std::string(value.substr(start));
+  return std::string(common::ascii::trim_left(value.substr(0, value.find('\n')), common::ascii::spaces));
 }
 
 // For a decimal number without sign, the power of ten just above its first significant digit:
@@ -172,7 +166,7 @@ std::optional<std::size_t> read_config_line(common::DosTextIn& in, std::string& 
 
 std::optional<float> parse_rate(std::string_view value) {
   std::size_t i = 0;
-  while (i < value.size() && is_c_space(value[i])) ++i;
+  while (i < value.size() && common::ascii::is_in(value[i], common::ascii::white_space)) ++i;
   bool negative = false;
   if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
   // Digits or a point and a digit must come now: no second sign, no "inf", "nan" or hex form.

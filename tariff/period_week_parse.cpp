@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/ascii.h"
 #include "common/civil_date.h"
 #include "common/shown_text.h"
 #include "tariff/period_week.h"
@@ -14,8 +15,10 @@ namespace {
 
 constexpr std::size_t largest_periods_file = 1 << 20;
 
+namespace ascii = common::ascii;
+
 bool is_blank(char c) {
-  return c == ' ' || c == '\t';
+  return ascii::is_in(c, ascii::blanks);
 }
 
 std::vector<std::string_view> words_of(std::string_view line) {
@@ -30,16 +33,9 @@ std::vector<std::string_view> words_of(std::string_view line) {
   return words;
 }
 
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-  return true;
-}
-
 std::optional<int> day_of(std::string_view name) {
   for (std::size_t d = 0; d < weekday_names.size(); ++d)
-    if (same_letters(name, weekday_names[d])) return static_cast<int>(d);
+    if (ascii::same_in_any_case(name, weekday_names[d])) return static_cast<int>(d);
   return std::nullopt;
 }
 
@@ -118,7 +114,7 @@ bool Reader::line(int number, std::string_view text, std::string& error) {
   text = text.substr(0, text.find('#'));
   const std::vector<std::string_view> words = words_of(text);
   if (words.empty()) return true;
-  if (same_letters(words[0], "holiday")) {
+  if (ascii::same_in_any_case(words[0], "holiday")) {
     if (words.size() != 3) {
       error = at(number) + "expected holiday DATE PERIOD (holiday 2026-12-25 $)";
       return false;

@@ -69,10 +69,25 @@ TEST_F(Tvband, ControlBytesOfLocalitiesAndNamesAreShownNotActedOn) {
   EXPECT_TRUE(console.output().ends_with("\nCould not open file name s^Grc.tvf!")) << console.output();
 }
 
-TEST_F(Tvband, LocalitiesDifferingInCaseAreAskedAbout) {
-  write_file("src.tvf", disk_record("Alder", "201", 'C') + disk_record("ALDER", "202", 'C'));
-  EXPECT_EQ(run("src\rdst\rbd"), bandedit::exit_done);
-  EXPECT_EQ(read_file("dst.tvf"), disk_record("Alder", "201", 'B') + disk_record("ALDER", "202", 'D'));
+TEST_F(Tvband, LocalitiesDifferingInCaseOrInTheLastCharacterAreAskedAbout) {
+  // The two localities differ in case, or (23 characters each) in their last character alone;
+  // whole records are compared in bulk, a record ended by LF alone field by field.
+  const std::string first23 = "TWENTY-THREE LETTERS AB", second23 = "TWENTY-THREE LETTERS AC";
+  struct Case {
+    std::string first;   // the locality of the record of 201
+    std::string second;  // the record of 202, as read and as written
+    std::string written;
+  };
+  const Case cases[] = {
+      {"Alder", disk_record("ALDER", "202", 'C'), disk_record("ALDER", "202", 'D')},
+      {first23, disk_record(second23, "202", 'C'), disk_record(second23, "202", 'D')},
+      {first23, second23 + "202C\n", second23 + "202D\r\n"},
+  };
+  for (const Case& c : cases) {
+    write_file("src.tvf", disk_record(c.first, "201", 'C') + c.second);
+    EXPECT_EQ(run("src\rdst\rbd"), bandedit::exit_done) << c.second;
+    EXPECT_EQ(read_file("dst.tvf"), disk_record(c.first, "201", 'B') + c.written) << c.second;
+  }
 }
 
 TEST_F(Tvband, QuestionTakesOnlyBandLettersInEitherCase) {

@@ -402,7 +402,8 @@ TEST_F(Tvdb, ImportOnAFullDiskLeavesTheFileAsItWas) {
 TEST_F(Tvdb, ExportThenImportGivesTheSameFile) {
   const std::string db = disk_record("ALDER", "344", 'B') + disk_record("O'HARA, \"NORTH\"", "201", '*') +
                          disk_record(" LEADING BLANK", "202", 'D') +
-                         disk_record("\x8E\x99\x9A\xE1", "203", 'C');
+                         disk_record("\x8E\x99\x9A\xE1", "203", 'C') +
+                         disk_record("O\"HARE", "204", 'B');  // a quote and no comma
   write_file("a.tvf", db);
   const Outcome exported = tvdb({"export", "a.tvf"});
   ASSERT_EQ(exported.code, dbtool::exit_ok);

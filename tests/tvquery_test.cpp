@@ -256,7 +256,8 @@ TEST(PhoneNumber, ReadsEveryWrittenFormAndRefusesTheRest) {
                        "312/344",
                        "3441234",
                        "344-1234",
-                       "312,344"};
+                       "312,344",
+                       "23126841234"};  // 11 digits are a whole number only behind the country code 1
   for (const char* text : bad) {
     std::string error;
     EXPECT_FALSE(query::parse_phone_number(text, error)) << text;
@@ -461,6 +462,8 @@ TEST_F(Tvquery, RatePricesEachRowInTheColumnsOfItsPeriodsAndMarksTheRest) {
       {"\"312-344,1", rate_row("\"\"\"312-344,1\"", "a quoted field is not closed on its line")},
       {"\"312\"-344,1",
        rate_row("\"\"\"312\"\"-344,1\"", "a quoted field has more behind its closing quote")},
+      {"312\"344,1",
+       rate_row("\"312\"\"344\",1", not_a_number)},  // a quote and no comma: quoted all the same
       // What could drive a terminal is shown, not sent.
       {"\x1b]52;c;eA==\x07,1", rate_row("\\x1B]52;c;eA==\\x07,1", not_a_number)},
   };
@@ -472,7 +475,7 @@ TEST_F(Tvquery, RatePricesEachRowInTheColumnsOfItsPeriodsAndMarksTheRest) {
   write_file("calls.csv", input);
   const Outcome r = tvquery({"--rate", "calls.csv"});
   EXPECT_EQ(r.code, query::exit_not_found);
-  EXPECT_EQ(r.err, "tvquery: 17 rows could not be rated\n");
+  EXPECT_EQ(r.err, "tvquery: 18 rows could not be rated\n");
   // Row by row, for a readable failure.
   std::istringstream got(r.out), want(expected);
   std::string got_row, want_row;
@@ -600,6 +603,15 @@ TEST_F(Tvquery, RateTableFindsWhatFindPrefixFinds) {
   EXPECT_EQ(table.find(0, "350"), nullptr);
 }
 
+TEST_F(Tvquery, RatePricesTheFirstRecordOfAPrefixHeldTwiceAsTheLookupDoes) {
+  write_file("A312.TVF", disk_record("FIRST", "344", 'B') + disk_record("SECOND", "344", 'D'));
+  write_file("calls.csv", "312-344,1\n344,1\n");
+  const Outcome r = tvquery({"--rate", "calls.csv"});
+  EXPECT_EQ(r.out, rate_row("312-344,1,,312,344,B,FIRST,0.25,0.13,0.09") + "\n" +
+                       rate_row("344,1,,312,344,B,FIRST,0.25,0.13,0.09") + "\n");
+  EXPECT_TRUE(tvquery({"344"}).out.starts_with("A.C. 312   Prefix: 344   Band: B   City: FIRST\n"));
+}
+
 TEST_F(Tvquery, RateRefusesWhatItCannotRead) {
   Outcome r = tvquery({"--rate", "missing.csv"});
   EXPECT_EQ(r.code, query::exit_usage);
@@ -686,9 +698,9 @@ namespace {
 
 TEST_F(Tvquery, FindListsEveryLocalityHoldingTheTextInAnyCase) {
   // An accented capital in the file (CP437 0x90 É, 0x8E Ä) and a lower-case one (0x82 é, 0x84 ä).
-  write_file("A815.TVF", disk_record("ALL THREE 815", "500", '*') +
-                             disk_record("\x90TANG \x84RLE", "700", 'C') +
-                             disk_record("ALL THREE AGAIN", "500", 'B'));
+  write_file("A815.TVF",
+             disk_record("ALL THREE 815", "500", '*') + disk_record("\x90TANG \x84RLE", "700", 'C') +
+                 disk_record("ALL THREE AGAIN", "500", 'B') + disk_record("ZELLFORD", "701", 'D'));
   struct Case {
     std::string text;
     std::string found;  // the lines listed
@@ -705,6 +717,8 @@ TEST_F(Tvquery, FindListsEveryLocalityHoldingTheTextInAnyCase) {
        "A.C. 815   Prefix: 500   Band: *   City: ALL THREE 815\n"
        "A.C. 815   Prefix: 500   Band: B   City: ALL THREE AGAIN\n"},  // a record no lookup reaches
       {"a\\b", "A.C. 312   Prefix: 603   Band: B   City: A\\B TOWN\n"},
+      {"zell",
+       "A.C. 815   Prefix: 701   Band: D   City: ZELLFORD\n"},  // every letter folds, the last one too
   };
   for (const Case& c : cases) {
     const Outcome r = tvquery({"--find", c.text});

@@ -44,8 +44,7 @@ class TerminalPlatform final : public kit::Platform {
   // Either way a line end follows at the end when the last text lacks one.
   void write_stdout(std::string_view text) override;
 
-  int ending_signal() const;   // the signal that asked the program to end, or 0
-  bool terminal_lost() const;  // input ended (EOF or EIO)
+  int ending_signal() const;  // the signal that asked the program to end, or 0
   // Sees every chunk of raw input as it is read: for a key diagnostic.
   void set_input_observer(std::function<void(std::string_view)> observer);
 
