@@ -100,18 +100,39 @@ TEST_F(Tvband, QuestionTakesOnlyBandLettersInEitherCase) {
   EXPECT_EQ(read_file("dst.tvf"), disk_record("ALDER", "201", 'B'));
 }
 
-TEST_F(Tvband, EscapeOrEndOfInputAtAQuestionKeepsTheRecordsBefore) {
+TEST_F(Tvband, EscapeAtAQuestionKeepsTheRecordsBeforeButTheInputsEndKeepsNothing) {
   std::string source, kept;
   for (char p = '1'; p <= '6'; ++p) {
     source += disk_record("TOWN "s + p, "20"s + p, 'C');
     kept += p <= '4' ? disk_record("TOWN "s + p, "20"s + p, 'D') : "";
   }
   write_file("src.tvf", source);
-  for (std::string end : {"\x1b"
-                          "dd",
-                          ""}) {
-    EXPECT_EQ(run("src\rdst\rdddd" + end), bandedit::exit_done);
-    EXPECT_EQ(read_file("dst.tvf"), kept);
+  const std::string old = disk_record("OLD", "299", 'B');
+  struct Case {
+    const char* end;  // after four answers
+    bool existed;
+    int code;
+    const char* message;  // the output's end
+  };
+  for (const Case& c :
+       {Case{"\x1b", false, bandedit::exit_done, "Band (*,B,C,D) = "},
+        Case{"\x1b", true, bandedit::exit_done, "Band (*,B,C,D) = "},
+        Case{"", false, bandedit::exit_open_failed,
+             "\nThe input ended before every band was given; output file dst.tvf is left as it was!"},
+        Case{"", true, bandedit::exit_open_failed,
+             "\nThe input ended before every band was given; output file dst.tvf is left as it was!"}}) {
+    SCOPED_TRACE(std::string(*c.end == 0 ? "end of input" : "Escape") + (c.existed ? ", existing" : ", new"));
+    fs::remove("dst.tvf");
+    if (c.existed) write_file("dst.tvf", old);
+    EXPECT_EQ(run("src\rdst\rdddd"s + c.end), c.code);
+    EXPECT_TRUE(console.output().ends_with(c.message)) << console.output();
+    if (c.code == bandedit::exit_done) {
+      EXPECT_EQ(read_file("dst.tvf"), kept);
+    } else if (c.existed) {
+      EXPECT_EQ(read_file("dst.tvf"), old);
+    } else {
+      EXPECT_FALSE(fs::exists("dst.tvf"));
+    }
   }
 }
 

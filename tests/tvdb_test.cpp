@@ -1,7 +1,9 @@
 // tvdb in-process and as a program: the findings of check, export to CSV, import from CSV.
 #include "dbtool/tvdb.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +19,7 @@
 
 #include "dbtool/check.h"
 #include "dbtool/out_buffer.h"
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -480,8 +483,8 @@ TEST_F(Tvdb, ImportKeepsTheDatabaseWhereItIs) {
 TEST_F(Tvdb, ProgramReportsAFailedSyncAsAFailedWrite) {
   const std::string before = disk_record("ALDER", "344", 'B');
   write_file("in.csv", "201,BIRCH,C\n");
-  const std::string preload =
-      "LD_PRELOAD=" FAILING_FSYNC_PATH " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
+  const std::string preload = "TARIVON_FAIL_FSYNC=all LD_PRELOAD=" FILE_FAULTS_PATH
+                              " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
   for (const bool exists : {true, false}) {
     fs::remove("f.tvf");
     if (exists) write_file("f.tvf", before);
@@ -492,6 +495,60 @@ TEST_F(Tvdb, ProgramReportsAFailedSyncAsAFailedWrite) {
     EXPECT_EQ(read_file("f.tvf"), exists ? before : "");
   }
   EXPECT_EQ(run_program("import in.csv f.tvf").code, 0);  // the same without the failing sync
+}
+
+// Another run holding the database: the import waits a moment, then leaves it to that run.
+TEST_F(Tvdb, ImportGivesWayToAnotherRunWritingTheDatabase) {
+  const std::string before = disk_record("ALDER", "344", 'B');
+  write_file("f.tvf", before);
+  const int held = open("f.tvf", O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const Outcome r = tvdb({"import", "-", "f.tvf"}, "201,OAK,C\n");
+  close(held);
+  EXPECT_EQ(r.code, dbtool::exit_failed);
+  EXPECT_EQ(r.err, "tvdb: another run is writing f.tvf; it is left as it was\n");
+  EXPECT_EQ(read_file("f.tvf"), before);
+}
+
+// The records are in place once the database is renamed; a sync of its directory that fails after
+// that is said as it is, not called a failed write.
+TEST_F(Tvdb, ProgramSaysWhatAFailedSyncOfTheDirectoryLeaves) {
+  const std::string before = disk_record("ALDER", "344", 'B');
+  write_file("in.csv", "201,BIRCH,C\n");
+  const std::string preload = "TARIVON_FAIL_FSYNC=directories LD_PRELOAD=" FILE_FAULTS_PATH
+                              " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "existing database" : "new database");
+    fs::remove("f.tvf");
+    if (exists) write_file("f.tvf", before);
+    const Outcome r = run_program("import in.csv f.tvf", preload);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "tvdb: f.tvf is written but may not be on the disk yet: syncing its directory failed: "
+              "Input/output error\n");
+    EXPECT_EQ(read_file("f.tvf"), (exists ? before : "") + disk_record("BIRCH", "201", 'C'));
+  }
+}
+
+// Where no unnamed file can be made, the named scratch file goes with a signal that ends the run.
+TEST_F(Tvdb, ProgramTakesItsNamedScratchFileAwayWhenEnded) {
+  test::Child tool({{TVDB_PATH, "import", "-", "new.tvf"},
+                    dir.path(),
+                    false,
+                    {"TARIVON_NO_TMPFILE=1", "LD_PRELOAD=" FILE_FAULTS_PATH,
+                     "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
+  tool.send("201,BIRCH,C\n");  // and the input stays open: the import waits for the rest
+  auto scratch = [&] {
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      if (e.path().filename().string().find("tvdb-import") != std::string::npos) return true;
+    return false;
+  };
+  for (int i = 0; i < 5000 && !scratch(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(scratch());
+  tool.kill(SIGTERM);
+  ASSERT_TRUE(tool.wait(std::chrono::seconds(5)));
+  EXPECT_FALSE(scratch());
+  EXPECT_FALSE(fs::exists("new.tvf"));
 }
 
 }  // namespace
