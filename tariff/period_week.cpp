@@ -61,19 +61,44 @@ std::optional<int> PeriodWeek::holiday_period(std::int64_t day) const {
 }
 
 std::string PeriodWeek::text() const {
-  std::string text;
+  // Each run of one period within a day, the days that have the same run written together
+  // ("$$ Mon-Fri,Sun 17:00-23:00"), in the order the runs first come in the week.
+  struct Run {
+    int start, end, period;
+    unsigned days;
+  };
+  std::vector<Run> runs;
   for (int day = 0; day < 7; ++day) {
     const int base = day * minutes_per_day;
     for (int start = 0; start < minutes_per_day;) {
       int end = start + 1;
       while (end < minutes_per_day && at(base + end) == at(base + start)) ++end;
-      text.append(period_names[static_cast<std::size_t>(at(base + start))]);
-      text.append(" ").append(weekday_names[static_cast<std::size_t>(day)]);
-      if (start > 0 || end < minutes_per_day)
-        text.append(" ").append(clock_text(start) + "-" + clock_text(end));
-      text += '\n';
+      const int period = at(base + start);
+      const auto same = std::find_if(runs.begin(), runs.end(), [&](const Run& r) {
+        return r.start == start && r.end == end && r.period == period;
+      });
+      if (same != runs.end())
+        same->days |= 1u << day;
+      else
+        runs.push_back({start, end, period, 1u << day});
       start = end;
     }
+  }
+  std::string text;
+  for (const Run& r : runs) {
+    text.append(period_names[static_cast<std::size_t>(r.period)]).append(" ");
+    for (int day = 0, first = true; day < 7; ++day) {
+      if (!(r.days & (1u << day)) || (day > 0 && (r.days & (1u << (day - 1))))) continue;
+      int last = day;
+      while (last < 6 && (r.days & (1u << (last + 1)))) ++last;
+      if (!first) text += ',';
+      first = false;
+      text.append(weekday_names[static_cast<std::size_t>(day)]);
+      if (last > day) text.append("-").append(weekday_names[static_cast<std::size_t>(last)]);
+    }
+    if (r.start > 0 || r.end < minutes_per_day)
+      text.append(" ").append(clock_text(r.start) + "-" + clock_text(r.end));
+    text += '\n';
   }
   for (const Holiday& h : holidays_)
     text.append("holiday ")

@@ -398,7 +398,7 @@ TEST_F(CallRows, PeriodsPrintsTheScheduleInForceAndRefusesABrokenOne) {
   Outcome r = tvquery({"--periods"});
   EXPECT_EQ(r.code, query::exit_found);
   EXPECT_TRUE(r.out.starts_with("# The week of rate periods in force: ")) << r.out;
-  EXPECT_NE(r.out.find("PERIODS.CFG\n$$ Mon\n$$ Tue\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.out.ends_with("PERIODS.CFG\n$$ Mon-Sun\n")) << r.out;
 
   write_file("PERIODS.CFG", "$$ Mon-Fri\n$ Sat\n");
   for (const std::vector<std::string_view>& args :

@@ -50,16 +50,29 @@ TEST(PeriodWeek, StandardWeekAtEachBoundaryOfEachDay) {
 TEST(PeriodWeek, TextReadsBackAsTheSameWeek) {
   std::string error;
   const std::string text = PeriodWeek::standard().text();
-  EXPECT_TRUE(
-      text.starts_with("$ Mon 00:00-08:00\n$$$ Mon 08:00-17:00\n$$ Mon 17:00-23:00\n$ Mon 23:00-24:00\n"))
-      << text;
-  EXPECT_NE(text.find("\n$ Sat\n"), std::string::npos) << text;
+  // The days with the same runs are written together.
+  EXPECT_EQ(text,
+            "$ Mon-Fri 00:00-08:00\n$$$ Mon-Fri 08:00-17:00\n$$ Mon-Fri,Sun 17:00-23:00\n$ Mon-Fri,Sun "
+            "23:00-24:00\n"
+            "$ Sat\n$ Sun 00:00-17:00\n");
   const std::optional<PeriodWeek> again =
       tariff::parse_periods(text + "holiday 2026-12-25 $\n", "PERIODS.CFG", error);
   ASSERT_TRUE(again) << error;
   for (int m = 0; m < tariff::minutes_per_week; ++m)
     ASSERT_EQ(again->at(m), PeriodWeek::standard().at(m)) << m;
   EXPECT_TRUE(again->text().ends_with("\nholiday 2026-12-25 $\n"));
+
+  // Weeks whose days differ, with runs past midnight and across the end of the week.
+  for (const std::string_view week :
+       {"$ * 02:00-22:00\n$$ Mon-Sun 22:00-02:00\n",
+        "$ * 13:00-12:00\n$$$ sat-MON 12:00-13:00\n$ Tue-Fri 12:00-13:00\n",
+        "$$ Mon,Wed,Fri\n$ Tue,Thu\n$$$ Sat-Sun 00:00-00:01\n$ Sat-Sun 00:01-24:00\n"}) {
+    const std::optional<PeriodWeek> first = tariff::parse_periods(week, "P", error);
+    ASSERT_TRUE(first) << error;
+    const std::optional<PeriodWeek> second = tariff::parse_periods(first->text(), "P", error);
+    ASSERT_TRUE(second) << first->text() << error;
+    for (int m = 0; m < tariff::minutes_per_week; ++m) ASSERT_EQ(second->at(m), first->at(m)) << week << m;
+  }
 }
 
 TEST(PeriodWeek, HolidayHoldsItsPeriodForTheWholeDate) {
