@@ -1,11 +1,13 @@
 // tarivon on the terminal.
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analyzer/tarivon.h"
+#include "common/program_answer.h"
 #include "platform/terminal/terminal_platform.h"
 #include "tariff/config.h"
 #include "tariff/texts.h"
@@ -34,8 +36,8 @@ std::string usage_text() {
          "TARIVON_CFG and XDG_CONFIG_HOME, places of TARIVON.CFG (below).\n"
          "\n"
          "Exit status: 0 after Esc at the prefix prompt; 1 when TARIVON.CFG is not found, a window\n"
-         "cannot be opened (\"Memory allocation error\") or there is no terminal to run on; when ended\n"
-         "by a signal (Ctrl-C, a hangup), that signal.\n"
+         "cannot be opened (\"Memory allocation error\"), there is no terminal to run on or --help or\n"
+         "--version cannot be written; when ended by a signal (Ctrl-C, a hangup), that signal.\n"
          "\n"
          "Files: TARIVON.CFG names the databases of " +
          tariff::file_order_area_codes_text() +
@@ -50,20 +52,13 @@ bool answered_on_its_own(const std::vector<std::string_view>& args, int& code) {
     return std::find(args.begin() + 1, args.end(), name) != args.end();
   };
   if (given("--help")) {
-    const std::string usage = usage_text();
-    std::fwrite(usage.data(), 1, usage.size(), stdout);
-    const std::string places =
-        tariff::describe_configuration_places(tariff::ConfigSearch::from_environment(), "  ");
-    std::fwrite(places.data(), 1, places.size(), stdout);
+    const std::string text =
+        usage_text() + tariff::describe_configuration_places(tariff::ConfigSearch::from_environment(), "  ");
+    code = common::write_answer(std::cout, std::cerr, "tarivon", text, 1);
   } else if (given("--version")) {
-    std::printf("tarivon %s\n", TARIVON_VERSION);
+    code = common::write_answer(std::cout, std::cerr, "tarivon", common::version_text("tarivon"), 1);
   } else {
     return false;
-  }
-  code = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "tarivon: could not write to standard output\n");
-    code = 1;
   }
   return true;
 }

@@ -19,15 +19,15 @@ constexpr std::string_view help =
     "inside a record writes nothing of it.\n"
     "\n"
     "Exit codes: 0 ended by Escape or the end of input at the prefix prompt; 1 the file could\n"
-    "not be opened, another run writes it, or the input ended inside a record; 2 an argument\n"
-    "it does not take; 255 a record could not be written (it is not kept).\n";
+    "not be opened, another run writes it, the input ended inside a record, or --help or\n"
+    "--version could not be written; 2 an argument it does not take; 255 a record could not be\n"
+    "written (it is not kept).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0), argv + argc);
-  if (auto code = console::tool_arguments(args, {"tventry", TARIVON_VERSION, help}, std::cout, std::cerr))
-    return *code;
+  if (auto code = console::tool_arguments(args, {"tventry", help}, std::cout, std::cerr)) return *code;
   console::RawConsole console;
   return entry::run_tventry(console);
 }

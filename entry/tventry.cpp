@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/ascii.h"
+#include "common/dos_text.h"
 #include "common/file_write.h"
 #include "common/locate_file.h"
 #include "common/prefix_db.h"

@@ -9,11 +9,8 @@
 
 namespace query {
 
-void Amount::append_to(std::string& out) const {
-  if (length > 0)
-    out.append(text.data(), length);
-  else
-    out += amount_text(value);
+void Amount::append_made_again(std::string& out) const {
+  out += amount_text(value);
 }
 
 Amount make_amount(float dollars) {

@@ -17,7 +17,13 @@ struct Amount {
   std::int64_t cents = 0;
   float value = 0;
 
-  void append_to(std::string& out) const;
+  void append_to(std::string& out) const {
+    if (length > 0)
+      out.append(text.data(), length);
+    else
+      append_made_again(out);
+  }
+  void append_made_again(std::string& out) const;
 };
 
 Amount make_amount(float dollars);

@@ -71,25 +71,17 @@ int run_find(const tariff::Configuration& config, std::string_view text, bool js
   const std::vector<FoundRecord> found = find_localities(config, text);
   std::string doc;
   if (json) {
-    doc = "{\n  \"find\": ";
-    append_json_string(doc, text);
-    doc += ",\n  \"results\": [";
+    begin_results_json(doc, "find", text);
     for (const FoundRecord& r : found) {
-      doc += &r == &found.front() ? "\n    {\"area_code\": " : ",\n    {\"area_code\": ";
-      append_json_string(doc, r.area_code);
-      doc += ", \"prefix\": ";
-      append_json_string(doc, r.prefix);
-      doc += ", \"band\": ";
-      append_json_string(doc, r.band);
-      doc += ", \"locality\": ";
-      append_json_string(doc, r.locality);
+      doc += &r == &found.front() ? "\n    {" : ",\n    {";
+      append_json_members(
+          doc, {{"area_code", r.area_code}, {"prefix", r.prefix}, {"band", r.band}, {"locality", r.locality}},
+          ", ");
       doc += "}";
     }
-    doc += found.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    end_results_json(doc, found.empty());
   } else {
-    for (const FoundRecord& r : found)
-      doc += "A.C. " + r.area_code + "   Prefix: " + r.prefix + "   Band: " + r.band +
-             "   City: " + r.locality + "\n";
+    for (const FoundRecord& r : found) doc += heading_line(r.area_code, r.prefix, r.band, r.locality);
     if (found.empty()) err << "Locality not found!\n";
   }
   out << doc;

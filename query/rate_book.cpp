@@ -28,8 +28,6 @@ Found describe(const common::PrefixRecord& record, int area_code) {
   return f;
 }
 
-constexpr std::size_t cost_slots = static_cast<std::size_t>(tariff::longest_call) + 1;
-
 }  // namespace
 
 RateBook::RateBook(const tariff::Configuration& config) : rates(config.rates), table(config) {
@@ -68,15 +66,11 @@ const Found* RateBook::find(const PhoneNumber& number, std::string& known, std::
   return nullptr;
 }
 
-const RateBook::Costs& RateBook::costs_of(int band, int minutes) {
-  Costs& c = costs_[static_cast<std::size_t>(band) * cost_slots + static_cast<std::size_t>(minutes)];
-  if (!c.priced) {
-    const std::optional<tariff::call_cost> cost =
-        tariff::price_call(rates, tariff::bands[static_cast<std::size_t>(band)], minutes);
-    for (std::size_t p = 0; p < c.amount.size(); ++p) c.amount[p] = make_amount((*cost)[p]);
-    c.priced = true;
-  }
-  return c;
+void RateBook::price(Costs& c, int band, int minutes) {
+  const std::optional<tariff::call_cost> cost =
+      tariff::price_call(rates, tariff::bands[static_cast<std::size_t>(band)], minutes);
+  for (std::size_t p = 0; p < c.amount.size(); ++p) c.amount[p] = make_amount((*cost)[p]);
+  c.priced = true;
 }
 
 }  // namespace query

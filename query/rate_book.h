@@ -11,6 +11,7 @@
 #include "query/phone_number.h"
 #include "query/prefix_table.h"
 #include "tariff/config.h"
+#include "tariff/pricing.h"
 
 namespace query {
 
@@ -31,7 +32,11 @@ struct RateBook {
     bool priced = false;
     std::array<Amount, tariff::period_count> amount;
   };
-  const Costs& costs_of(int band, int minutes);
+  const Costs& costs_of(int band, int minutes) {
+    Costs& c = costs_[static_cast<std::size_t>(band) * cost_slots + static_cast<std::size_t>(minutes)];
+    if (!c.priced) price(c, band, minutes);
+    return c;
+  }
 
   const Found& found(const common::PrefixRecord* record) const { return found_[table.index_of(record)]; }
 
@@ -43,6 +48,9 @@ struct RateBook {
   PrefixTable table;
 
  private:
+  static constexpr std::size_t cost_slots = static_cast<std::size_t>(tariff::longest_call) + 1;
+  void price(Costs& c, int band, int minutes);
+
   std::vector<Found> found_;  // by record
   std::vector<Costs> costs_;  // by band and minutes
 };

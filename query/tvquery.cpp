@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "common/program_answer.h"
 #include "common/shown_text.h"
 #include "query/call_columns.h"
 #include "query/find.h"
@@ -57,7 +58,7 @@ std::string help_text() {
          "             the rows (area_code, band, locality, period, date, month or number)\n"
          "  --periods  the week of rate periods in force, from PERIODS.CFG or the default\n"
          "  --help     this help\n"
-         "  --version  the version\n"
+         "  --version  the version, the copyright and the licence\n"
          "\n"
          "Exit codes: 0 found, 1 not found (or a row that could not be rated), 2 a usage error,\n"
          "3 no TARIVON.CFG, a PERIODS.CFG that cannot be used, or the output could not be written.\n"
@@ -75,10 +76,7 @@ int write_periods(const tariff::LoadedPeriods& periods, std::ostream& out, std::
   out << "# The week of rate periods in force: "
       << (periods.source.empty() ? std::string("the default") : common::shown_text(periods.source)) << "\n"
       << periods.week.text();
-  out.flush();
-  if (out) return exit_found;
-  err << "tvquery: the results could not be written\n";
-  return exit_no_configuration;
+  return flush_or_report(out, err, exit_found);
 }
 
 }  // namespace
@@ -90,16 +88,15 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
     err << "tvquery: " << error << "\n" << usage_text << "Try 'tvquery --help' for more.\n";
     return exit_usage;
   }
-  if (q->help || q->version) {
-    if (q->help)
-      out << usage_text << help_text()
-          << tariff::describe_configuration_places(tariff::ConfigSearch::from_environment(), "  ")
-          << databases_text;
-    else
-      out << "tvquery " TARIVON_VERSION "\n";
-    out.flush();
-    return out ? exit_found : exit_no_configuration;
+  if (q->help) {
+    const std::string text =
+        std::string(usage_text) + help_text() +
+        tariff::describe_configuration_places(tariff::ConfigSearch::from_environment(), "  ") +
+        std::string(databases_text);
+    return common::write_answer(out, err, "tvquery", text, exit_no_configuration);
   }
+  if (q->version)
+    return common::write_answer(out, err, "tvquery", common::version_text("tvquery"), exit_no_configuration);
 
   const tariff::ConfigSearch search = tariff::ConfigSearch::from_environment();
   std::shared_ptr<const tariff::PeriodWeek> week;

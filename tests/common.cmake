@@ -12,3 +12,7 @@ tarivon_test(periods_test periods_test.cpp LIBRARIES tariff)
 
 # The include prefixes each folder of the programs may use.
 tarivon_test(layering_test layering_test.cpp DEFINITIONS TARIVON_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# What every built program answers to --help and --version.
+tarivon_test(program_answer_test program_answer_test.cpp RUNS tarivon tventry tvband tvquery tvdb
+             DEFINITIONS TARIVON_VERSION="${PROJECT_VERSION}" LICENSE_PATH="${PROJECT_SOURCE_DIR}/LICENSE")
