@@ -75,6 +75,20 @@ int LocalZone::offset_at(std::int64_t utc_seconds) {
 
 std::optional<WallMinute> parse_start(std::string_view text, LocalZone& zone, std::string& error) {
   text = common::ascii::trim(text);
+  // Most records write "2026-12-25 14:03:00" or "2026-12-25 14:03", without a zone: read at once.
+  if ((text.size() == 16 || (text.size() == 19 && text[16] == ':')) && text[4] == '-' && text[7] == '-' &&
+      text[10] == ' ' && text[13] == ':') {
+    const auto two = [&](std::size_t i) {
+      const int a = text[i] - '0', b = text[i + 1] - '0';
+      return a >= 0 && a <= 9 && b >= 0 && b <= 9 ? a * 10 + b : -1;
+    };
+    const int century = two(0), year = two(2), month = two(5), day = two(8), hour = two(11), minute = two(14);
+    const int second = text.size() == 19 ? two(17) : 0;
+    if (century >= 0 && year >= 0 && common::is_valid_date(century * 100 + year, month, day) && hour >= 0 &&
+        hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 60)
+      return WallMinute{common::day_number(century * 100 + year, month, day), hour * 60 + minute};
+    // Anything wrong in it is said the long way.
+  }
   std::size_t pos = 0;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   const auto fail = [&] {
