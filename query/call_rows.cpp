@@ -82,6 +82,33 @@ std::string_view CallRows::field(std::optional<std::size_t> column) const {
   return column && *column < fields_.count() ? fields_[*column] : std::string_view();
 }
 
+// The start of the call: its column, or the column read in its place when that is empty.
+std::string_view CallRows::start_field() const {
+  const std::string_view text = field((*layout_)[Role::start]);
+  return ascii::trim(text).empty() && layout_->start_fallback ? field(layout_->start_fallback) : text;
+}
+
+// The value of the key of --by that a row counts under: empty where the row did not get so far.
+std::string CallRows::key_of(const Result& r) const {
+  switch (*options_.by) {
+    case TotalKey::area_code:
+      return r.area_code ? std::to_string(*r.area_code) : std::string();
+    case TotalKey::band:
+      return r.record ? r.record->band_shown : std::string();
+    case TotalKey::locality:
+      return r.record ? r.record->locality : std::string();
+    case TotalKey::period:
+      return std::string(r.period);
+    case TotalKey::date:
+      return r.start ? date_text(r.start->day) : std::string();
+    case TotalKey::month:
+      return r.start ? month_text(r.start->day) : std::string();
+    case TotalKey::number:
+      return std::string(ascii::trim(field((*layout_)[Role::number])));
+  }
+  return std::string();
+}
+
 // The first row: a header naming the columns, or the first of rows laid out by --columns.
 bool CallRows::take_layout(std::string& out) {
   const std::vector<ColumnChoice> none;
@@ -128,32 +155,9 @@ void CallRows::line(std::string_view text, std::string& out) {
     // A row not rated still has its date when its start can be read.
     if (!r.start && (*layout_)[Role::start]) {
       std::string ignored;
-      r.start = parse_start(field((*layout_)[Role::start]), zone_, ignored);
+      r.start = parse_start(start_field(), zone_, ignored);
     }
-    std::string value;
-    switch (*options_.by) {
-      case TotalKey::area_code:
-        if (r.area_code) value = std::to_string(*r.area_code);
-        break;
-      case TotalKey::band:
-        if (r.record) value = r.record->band_shown;
-        break;
-      case TotalKey::locality:
-        if (r.record) value = r.record->locality;
-        break;
-      case TotalKey::period:
-        value = std::string(r.period);
-        break;
-      case TotalKey::date:
-        if (r.start) value = date_text(r.start->day);
-        break;
-      case TotalKey::month:
-        if (r.start) value = month_text(r.start->day);
-        break;
-      case TotalKey::number:
-        value = ascii::trim(field((*layout_)[Role::number]));
-        break;
-    }
+    const std::string value = key_of(r);
     if (r.rated)
       totals_->add_rated(value, r.minutes, *r.cost);
     else
@@ -225,9 +229,7 @@ void CallRows::rate(Result& r) {
     }
     period = static_cast<int>(*p);
   } else {
-    std::string_view text = field(layout[Role::start]);
-    if (ascii::trim(text).empty() && layout.start_fallback) text = field(layout.start_fallback);
-    r.start = parse_start(text, zone_, r.error);
+    r.start = parse_start(start_field(), zone_, r.error);
     if (!r.start) return;
     period = options_.week->on(r.start->day, r.start->minute);
   }

@@ -62,6 +62,8 @@ class CallRows {
   void write(std::string_view text, const Result& r, std::string& out);
   void error_line(std::string_view text, std::string_view message, std::string& out);
   std::string_view field(std::optional<std::size_t> column) const;
+  std::string_view start_field() const;
+  std::string key_of(const Result& r) const;
 
   RateBook& book_;
   CallOptions options_;
