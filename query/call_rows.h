@@ -54,7 +54,20 @@ class CallRows {
   const std::string& usage_error() const { return usage_error_; }
 
  private:
-  struct Result;
+  // What a row comes to: the columns of what was found, then the period, the minutes billed, the
+  // cost and the error; and the values the totals are kept by.
+  struct Result {
+    std::string_view found = ",,,";
+    std::string_view period;  // a period's name, or the names --split made
+    int minutes = -1;         // not known
+    const Amount* cost = nullptr;
+    std::string error;
+    bool rated = false;
+    const Found* record = nullptr;
+    std::optional<int> area_code;
+    std::optional<WallMinute> start;
+  };
+
   bool take_layout(std::string& out);
   void check_layout();
   void rate(Result& r);
