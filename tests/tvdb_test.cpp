@@ -249,6 +249,9 @@ TEST_F(Tvdb, ImportAppendsValidRowsAsPaddedCapitalisedRecords) {
   // A first row that is no header is a record; standard input as "-"; a new file is created.
   EXPECT_EQ(tvdb({"import", "-", "new.tvf"}, "300,OAK,C\n").code, dbtool::exit_ok);
   EXPECT_EQ(read_file("new.tvf"), disk_record("OAK", "300", 'C'));
+  // A header cell in any case, blanks around it (as tvquery --rate reads its header).
+  EXPECT_EQ(tvdb({"import", "-", "new.tvf"}, " Prefix ,LOCALITY,\tband \n301,ELM,B\n").code, dbtool::exit_ok);
+  EXPECT_EQ(read_file("new.tvf"), disk_record("OAK", "300", 'C') + disk_record("ELM", "301", 'B'));
 }
 
 TEST_F(Tvdb, ImportRefusesEveryInvalidRowAndWritesNothing) {
