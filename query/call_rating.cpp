@@ -79,7 +79,7 @@ void CallRows::rate(Result& r) {
   } else {
     r.start = parse_start(start_field(), zone_, r.error);
     if (!r.start) return;
-    period = options_.week->on(r.start->day, r.start->minute);
+    period = week_->on(r.start->day, r.start->minute);
   }
   r.period = name_of(period);
   if (!f->band) {
@@ -113,7 +113,7 @@ void CallRows::price(Result& r, const Found& f, int minutes, const WallMinute* s
       minute = 0;
       ++day;
     }
-    const int p = options_.week->on(day, minute);
+    const int p = week_->on(day, minute);
     cents += static_cast<double>(book_.rates.additional_minute[static_cast<std::size_t>(p)][band]);
     if (!(used & (1u << p))) {
       used |= 1u << p;

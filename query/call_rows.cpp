@@ -8,6 +8,7 @@
 #include "common/ascii.h"
 #include "query/rate_book.h"
 #include "query/rate_columns.h"
+#include "query/tvquery.h"
 
 namespace query {
 
@@ -37,7 +38,6 @@ std::vector<std::string_view> all_fields(const common::CsvLine& fields) {
 
 CallRows::CallRows(RateBook& book, const CallOptions& options, std::size_t longest_line)
     : book_(book), options_(options), fields_(longest_line + 1) {
-  if (!options_.week) options_.week = std::make_shared<tariff::PeriodWeek>(tariff::PeriodWeek::standard());
   if (options_.by) totals_.emplace(*options_.by);
   if (options_.by && options_.total) usage_error_ = "--by writes a total row of its own: leave out --total";
   if (options_.asterisk) {
@@ -46,13 +46,19 @@ CallRows::CallRows(RateBook& book, const CallOptions& options, std::size_t longe
   }
 }
 
-// What the options need of the columns.
+// What the options need of the columns, and the week of rate periods when a start time picks them.
 void CallRows::check_layout() {
   if (!(*layout_)[Role::start]) {
     if (options_.split) usage_error_ = "--split needs a start column";
     if (options_.by == TotalKey::date || options_.by == TotalKey::month)
       usage_error_ = "--by date and --by month need a start column";
+  } else if (usage_error_.empty()) {
+    week_ = options_.load_week ? options_.load_week(week_error_) : tariff::PeriodWeek::standard();
   }
+}
+
+int CallRows::stop_code() const {
+  return !usage_error_.empty() ? exit_usage : !week_error_.empty() ? exit_no_configuration : 0;
 }
 
 std::string_view CallRows::field(std::optional<std::size_t> column) const {
@@ -102,7 +108,7 @@ bool CallRows::take_layout(std::string& out) {
   if (!layout_) return false;
   if (!header) layout_->width = std::max<std::size_t>(fields_.count(), 1);
   check_layout();
-  if (!usage_error_.empty()) return false;
+  if (stopped()) return false;
   if (header && !totals_) {
     for (std::size_t k = 0; k < fields_.count(); ++k) {
       if (k > 0) out += ',';
@@ -114,7 +120,7 @@ bool CallRows::take_layout(std::string& out) {
 }
 
 void CallRows::line(std::string_view text, std::string& out) {
-  if (!usage_error_.empty()) return;
+  if (stopped()) return;
   (void)fields_.split(text);  // a problem is looked at below
   if (!layout_ && !take_layout(out)) return;
   if (fields_.problem() || fields_.count() != layout_->width) {
@@ -193,12 +199,12 @@ void CallRows::error_line(std::string_view text, std::string_view message, std::
 }
 
 void CallRows::too_long(std::string_view message, std::string& out) {
-  if (!usage_error_.empty()) return;
+  if (stopped()) return;
   error_line("", message, out);
 }
 
 void CallRows::finish(std::string& out) {
-  if (!usage_error_.empty()) return;
+  if (stopped()) return;
   if (totals_) {
     totals_->write(out);
     return;

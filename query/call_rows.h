@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,7 +33,10 @@ struct CallOptions {
   bool split = false;                                // --split: each minute in its own period
   std::optional<TotalKey> by;                        // --by KEY
   bool total = false;                                // --total
-  std::shared_ptr<const tariff::PeriodWeek> week;    // the schedule in force
+  // The week of rate periods, asked for only when rows have a start time (rows of minutes and a
+  // period need none, so a PERIODS.CFG that cannot be used does not stop them); nothing, with the
+  // message in `error`, when it cannot be had. Unset: the standard week.
+  std::function<std::optional<tariff::PeriodWeek>(std::string& error)> load_week;
 
   // True when the rows cannot be the three columns of number,minutes[,period].
   bool needs_columns() const { return columns || asterisk || split || by; }
@@ -50,8 +54,11 @@ class CallRows {
   void finish(std::string& out);
 
   std::uint64_t unrated() const { return unrated_; }
-  // A usage error found in the options or the header: nothing more is read.
-  const std::string& usage_error() const { return usage_error_; }
+  // Why nothing more is read, when something stops the rows: a usage error in the options or the
+  // header (code exit_usage), or a week of rate periods that cannot be had (exit_no_configuration).
+  bool stopped() const { return !usage_error_.empty() || !week_error_.empty(); }
+  int stop_code() const;
+  const std::string& stop_message() const { return usage_error_.empty() ? week_error_ : usage_error_; }
 
  private:
   // What a row comes to: the columns of what was found, then the period, the minutes billed, the
@@ -82,6 +89,8 @@ class CallRows {
   CallOptions options_;
   std::optional<ColumnLayout> layout_;
   std::string usage_error_;
+  std::string week_error_;
+  std::optional<tariff::PeriodWeek> week_;  // when a start time picks the period
   common::CsvLine fields_;
   LocalZone zone_;
   std::optional<TotalsBy> totals_;

@@ -144,9 +144,13 @@ std::uint64_t RateFilter::unrated_rows() const {
   return state_->calls ? state_->calls->unrated() : state_->rows.unrated();
 }
 
-const std::string& RateFilter::usage_error() const {
+int RateFilter::stop_code() const {
+  return state_->calls ? state_->calls->stop_code() : 0;
+}
+
+const std::string& RateFilter::stop_message() const {
   static const std::string none;
-  return state_->calls ? state_->calls->usage_error() : none;
+  return state_->calls ? state_->calls->stop_message() : none;
 }
 
 }  // namespace query

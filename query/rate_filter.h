@@ -45,8 +45,10 @@ class RateFilter {
   void finish(std::string& out);
 
   std::uint64_t unrated_rows() const;
-  // A usage error in the options or the input's header: nothing more is rated. Empty when none.
-  const std::string& usage_error() const;
+  // What stops the rating, when something does (columns that cannot be used, a week of rate
+  // periods that cannot be had): its exit code, 0 when nothing does, and its message.
+  int stop_code() const;
+  const std::string& stop_message() const;
 
  private:
   struct State;

@@ -46,10 +46,10 @@ int run_rate(const tariff::Configuration& config, const std::string& file, const
   // Columns that cannot be used are found before anything is written: in the options, or in the
   // header of the first row.
   const auto refused = [&] {
-    err << "tvquery: " << filter.usage_error() << "\n";
-    return exit_usage;
+    err << "tvquery: " << filter.stop_message() << "\n";
+    return filter.stop_code();
   };
-  if (!filter.usage_error().empty()) return refused();
+  if (filter.stop_code() != 0) return refused();
   constexpr std::size_t chunk = 64 * 1024;
   std::vector<char> buffer(chunk);
   std::string rows;
@@ -73,12 +73,12 @@ int run_rate(const tariff::Configuration& config, const std::string& file, const
     }
     if (n == 0) break;
     filter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), rows);
-    if (!filter.usage_error().empty()) return refused();
+    if (filter.stop_code() != 0) return refused();
     if (rows.size() >= chunk) put();
   }
   if (out) {
     filter.finish(rows);
-    if (!filter.usage_error().empty()) return refused();
+    if (filter.stop_code() != 0) return refused();
     put();
   }
   if (flush_or_report(out, err, exit_found) != exit_found || read_failed) return exit_no_configuration;

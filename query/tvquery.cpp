@@ -99,16 +99,12 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
     return common::write_answer(out, err, "tvquery", common::version_text("tvquery"), exit_no_configuration);
 
   const tariff::ConfigSearch search = tariff::ConfigSearch::from_environment();
-  std::shared_ptr<const tariff::PeriodWeek> week;
-  if (q->mode == QueryMode::periods || q->mode == QueryMode::rate) {
+  if (q->mode == QueryMode::periods) {
     std::string periods_error;
-    std::optional<tariff::LoadedPeriods> periods = tariff::load_periods(search, periods_error);
-    if (!periods) {
-      err << "tvquery: " << periods_error << "\n";
-      return exit_no_configuration;
-    }
-    if (q->mode == QueryMode::periods) return write_periods(*periods, out, err);
-    week = std::make_shared<const tariff::PeriodWeek>(std::move(periods->week));
+    const std::optional<tariff::LoadedPeriods> periods = tariff::load_periods(search, periods_error);
+    if (periods) return write_periods(*periods, out, err);
+    err << "tvquery: " << periods_error << "\n";
+    return exit_no_configuration;
   }
   std::optional<tariff::ConfigurationFile> file = tariff::open_configuration(search);
   if (!file) {
@@ -131,7 +127,11 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
     options.asterisk = q->asterisk;
     options.split = q->split;
     if (q->by) options.by = total_key(*q->by);
-    options.week = std::move(week);
+    options.load_week = [search](std::string& periods_error) -> std::optional<tariff::PeriodWeek> {
+      std::optional<tariff::LoadedPeriods> periods = tariff::load_periods(search, periods_error);
+      if (!periods) return std::nullopt;
+      return std::move(periods->week);
+    };
     return run_rate(config, q->rate_file, options, out, err);
   }
   if (q->mode == QueryMode::find) return run_find(config, q->find_text, q->json, out, err);

@@ -400,16 +400,31 @@ TEST_F(CallRows, PeriodsPrintsTheScheduleInForceAndRefusesABrokenOne) {
   EXPECT_TRUE(r.out.starts_with("# The week of rate periods in force: ")) << r.out;
   EXPECT_TRUE(r.out.ends_with("PERIODS.CFG\n$$ Mon-Sun\n")) << r.out;
 
+  // A schedule with a gap stops whatever needs it before a row is written, as a missing
+  // configuration does; rows that name their period never ask for it.
   write_file("PERIODS.CFG", "$$ Mon-Fri\n$ Sat\n");
-  for (const std::vector<std::string_view>& args :
-       {std::vector<std::string_view>{"--periods"}, std::vector<std::string_view>{"--rate", "calls.csv"}}) {
-    write_file("calls.csv", "312-684,1\n");
-    r = tvquery(args);
-    EXPECT_EQ(r.code, query::exit_no_configuration) << args[0];
-    EXPECT_TRUE(r.err.starts_with("tvquery: ")) << r.err;
-    EXPECT_TRUE(
-        r.err.ends_with("PERIODS.CFG: no rule gives Sun 00:00 a period (the gap runs to Sun 24:00)\n"))
-        << r.err;
+  const std::string gap = "PERIODS.CFG: no rule gives Sun 00:00 a period (the gap runs to Sun 24:00)\n";
+  struct BrokenCase {
+    std::vector<std::string_view> args;
+    std::string calls;
+    int code;
+  };
+  const BrokenCase cases[] = {
+      {{"--periods"}, "", query::exit_no_configuration},
+      {{"--rate", "calls.csv"},
+       "number,seconds,start\n312-684,60,2026-12-24 10:00\n",
+       query::exit_no_configuration},
+      {{"--rate", "--cdr", "asterisk", "calls.csv"}, "", query::exit_no_configuration},
+      {{"--rate", "calls.csv"}, "number,seconds,period\n312-684,60,$$\n", query::exit_found},
+      {{"--rate", "calls.csv"}, "312-684,1\n", query::exit_found},
+  };
+  for (const BrokenCase& c : cases) {
+    write_file("calls.csv", c.calls);
+    r = tvquery(c.args);
+    EXPECT_EQ(r.code, c.code) << c.calls;
+    if (c.code == query::exit_found) continue;
+    EXPECT_EQ(r.out, "") << c.calls;
+    EXPECT_TRUE(r.err.starts_with("tvquery: ") && r.err.ends_with(gap)) << r.err;
   }
 }
 
