@@ -117,12 +117,17 @@ std::string describe_configuration_places(const ConfigSearch& search, std::strin
   return text;
 }
 
-std::optional<std::filesystem::path> locate_configuration(const ConfigSearch& s) {
+std::optional<std::filesystem::path> locate_configuration(const ConfigSearch& s, std::string_view file_name) {
   // The current directory and PATH come first, as they always have.
-  if (auto found = common::locate_file(config_file_name, s.path ? s.path->c_str() : nullptr)) return found;
+  if (auto found = common::locate_file(file_name, s.path ? s.path->c_str() : nullptr)) return found;
   if (s.tarivon_cfg && !s.tarivon_cfg->empty()) {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(*s.tarivon_cfg, ec)) return std::filesystem::path(*s.tarivon_cfg);
+    const std::filesystem::path named(*s.tarivon_cfg);
+    if (file_name != config_file_name) {
+      if (auto found = common::find_in_any_case(named.parent_path() / file_name)) return found;
+    } else if (std::filesystem::is_regular_file(named, ec)) {
+      return named;
+    }
   }
   std::vector<std::filesystem::path> directories;
   if (auto user = user_config_directory(s)) directories.push_back(*user);
@@ -131,7 +136,7 @@ std::optional<std::filesystem::path> locate_configuration(const ConfigSearch& s)
   for (const std::filesystem::path& dir : directories) {
     // The name as given in that directory, in any case; no PATH behind it.
     if (dir.empty()) continue;
-    if (auto found = common::locate_file((dir / config_file_name).string(), nullptr)) return found;
+    if (auto found = common::locate_file((dir / file_name).string(), nullptr)) return found;
   }
   return std::nullopt;
 }

@@ -71,8 +71,10 @@ std::vector<ConfigPlace> configuration_places(const ConfigSearch& search);
 // stands for now where that is not said already.
 std::string describe_configuration_places(const ConfigSearch& search, std::string_view indent);
 
-// The first TARIVON.CFG of the places, or nothing.
-std::optional<std::filesystem::path> locate_configuration(const ConfigSearch& search);
+// The first TARIVON.CFG of the places, or nothing. Another file beside it (PERIODS.CFG) is looked
+// for in the same places under its own name; for $TARIVON_CFG, in the directory of the file it names.
+std::optional<std::filesystem::path> locate_configuration(const ConfigSearch& search,
+                                                          std::string_view file_name = config_file_name);
 
 // The configuration file, open, and where it was found.
 struct ConfigurationFile {

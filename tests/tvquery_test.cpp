@@ -26,6 +26,7 @@
 #include "tariff/config.h"
 #include "tests/support/config_text.h"
 #include "tests/support/files.h"
+#include "tests/support/tvquery_run.h"
 
 namespace {
 
@@ -34,17 +35,8 @@ using test::disk_record;
 using test::read_file;
 using test::write_file;
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Outcome tvquery(std::vector<std::string_view> args) {
-  std::ostringstream out, err;
-  const int code = query::run_tvquery(args, out, err);
-  return {code, out.str(), err.str()};
-}
+using test::Outcome;
+using test::tvquery;
 
 // The rates of each band in cents: the first minute, then each further one, at $$$, $$ and $.
 const test::Rates rates = {{
@@ -386,15 +378,7 @@ TEST_F(Tvquery, FindsTheFileTarivonCfgNamesAndTheDatabasesBesideIt) {
 }
 
 Outcome run_program(const std::string& args) {
-  // Only the working directory holds a configuration: none of the user's may answer.
-  const std::string command =
-      "TARIVON_CFG= XDG_CONFIG_HOME=/nonexistent " + std::string(TVQUERY_PATH) + " " + args + " 2>err.txt";
-  FILE* p = popen(command.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, read_file("err.txt")};
+  return test::run_shell(std::string(TVQUERY_PATH) + " " + args);
 }
 
 TEST_F(Tvquery, ProgramGivesItsExitCodesAndStreams) {
