@@ -200,15 +200,22 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
   }
 
   const tariff::ConfigSearch search = tariff::ConfigSearch::from_environment();
-  std::optional<tariff::ConfigurationFile> file = tariff::open_configuration(search);
-  if (!file) {
+  tariff::ConfigurationLookup lookup = tariff::open_configuration(search);
+  for (const std::string& warning : lookup.warnings) err << "tvquery: " << warning << "\n";
+  if (lookup.failure) {
+    err << "tvquery: cannot read " << *lookup.failure << "\n";
+    return exit_no_configuration;
+  }
+  if (!lookup.file) {
     err << "Could not find TARIVON.CFG configuration file!\n"
         << "Looked in:\n"
         << tariff::describe_configuration_places(search, "  ");
     return exit_no_configuration;
   }
-  tariff::Configuration config = tariff::read_configuration(std::move(*file));
-  tariff::check_databases(config);
+  tariff::Configuration config = tariff::read_configuration(std::move(*lookup.file));
+  std::vector<std::string> passed_over;
+  tariff::check_databases(config, &passed_over);
+  for (const std::string& warning : passed_over) err << "tvquery: " << warning << "\n";
   for (const int line : config.infinite_rate_lines)
     err << "tvquery: TARIVON.CFG:" << line
         << ": the rate is beyond the range of a float; the amounts that use it are no numbers\n";

@@ -353,11 +353,13 @@ TEST_F(Tvquery, FindsTheConfigurationAlongPathAndSkipsMissingDatabases) {
   fs::rename("TARIVON.CFG", "etc/TARIVON.CFG");
   fs::remove("A708.TVF");
   const std::string xdg = (dir.path() / "xdg").string();  // no real ~/.config/tarivon may answer
+  const std::string system = (dir.path() / "system").string();
   Outcome missing, r;
   {
     ScopedEnv env({{"PATH", (dir.path() / "nothing").c_str()},
                    {"TARIVON_CFG", nullptr},
-                   {"XDG_CONFIG_HOME", xdg.c_str()}});
+                   {"XDG_CONFIG_HOME", xdg.c_str()},
+                   {"TARIVON_SYSTEM_DIR", system.c_str()}});
     missing = tvquery({"344"});
   }
   {
@@ -371,8 +373,8 @@ TEST_F(Tvquery, FindsTheConfigurationAlongPathAndSkipsMissingDatabases) {
   EXPECT_TRUE(missing.err.starts_with("Could not find TARIVON.CFG configuration file!\nLooked in:\n"))
       << missing.err;
   for (const std::string& place :
-       std::vector<std::string>{"current directory", "PATH", "$TARIVON_CFG", xdg + "/tarivon/",
-                                "/etc/tarivon/", "installed data directory"})
+       std::vector<std::string>{"current directory", "PATH", "$TARIVON_CFG", xdg + "/tarivon/", system + "/",
+                                "installed data directory"})
     EXPECT_NE(missing.err.find(place), std::string::npos) << place;
   EXPECT_EQ(r.code, query::exit_found);
   EXPECT_EQ(r.out.find("A.C. 708"), std::string::npos);
@@ -399,9 +401,9 @@ TEST_F(Tvquery, FindsTheFileTarivonCfgNamesAndTheDatabasesBesideIt) {
 }
 
 Outcome run_program(const std::string& args) {
-  // Only the working directory holds a configuration: none of the user's may answer.
-  const std::string command =
-      "TARIVON_CFG= XDG_CONFIG_HOME=/nonexistent " + std::string(TVQUERY_PATH) + " " + args + " 2>err.txt";
+  // Only the working directory holds a configuration: none of the user's or along PATH may answer.
+  const std::string command = "PATH=/nonexistent TARIVON_CFG= XDG_CONFIG_HOME=/nonexistent " +
+                              std::string(TVQUERY_PATH) + " " + args + " 2>err.txt";
   FILE* p = popen(command.c_str(), "r");
   std::string out;
   char buf[4096];
@@ -552,7 +554,7 @@ TEST_F(Tvquery, RateOutputOfPartsJoinedIsTheOutputOfTheWhole) {
                             "7086020000,2,$$\n312-344,1";
   tariff::Configuration config;
   {
-    std::optional<tariff::ConfigurationFile> file = tariff::open_configuration();
+    std::optional<tariff::ConfigurationFile> file = tariff::open_configuration().file;
     ASSERT_TRUE(file);
     config = tariff::read_configuration(std::move(*file));
   }
@@ -584,7 +586,7 @@ TEST_F(Tvquery, RateTableFindsWhatFindPrefixFinds) {
                              disk_record("HIDDEN", "350", 'B'));
   tariff::Configuration config;
   {
-    std::optional<tariff::ConfigurationFile> file = tariff::open_configuration();
+    std::optional<tariff::ConfigurationFile> file = tariff::open_configuration().file;
     ASSERT_TRUE(file);
     config = tariff::read_configuration(std::move(*file));
   }

@@ -100,6 +100,8 @@ void write_held(TerminalPlatform::State& s) {
   s.line_open = false;
   write_all(STDOUT_FILENO, s.held);
   s.held.clear();
+  write_all(STDERR_FILENO, s.held_errors);
+  s.held_errors.clear();
 }
 
 // An environment variable set to a value other than the empty string.
@@ -261,6 +263,7 @@ TerminalPlatform::TerminalPlatform() : s_(std::make_unique<State>()) {
   // What a fatal signal writes before it sets the modes back.
   signals::set_restore(s.caps.restore());
   s.stdout_is_screen = same_terminal(STDOUT_FILENO, s.out_fd);
+  s.stderr_is_screen = same_terminal(STDERR_FILENO, s.out_fd);
   s.no_colour = env_set("NO_COLOR");
   s.sound = sound_wanted();
   take_over(s);
@@ -388,6 +391,14 @@ void TerminalPlatform::write_stdout(std::string_view text) {
       send(s, s.caps.bel);
     }
   }
+}
+
+void TerminalPlatform::write_stderr(std::string_view text) {
+  State& s = *s_;
+  if (s.stderr_is_screen)
+    s.held_errors += text;
+  else
+    write_all(STDERR_FILENO, text);
 }
 
 int TerminalPlatform::ending_signal() const {

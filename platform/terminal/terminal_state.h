@@ -25,6 +25,7 @@ struct TerminalPlatform::State {
   termios saved{};  // the modes as the shell had them
   TermCaps caps;
   bool stdout_is_screen = false;
+  bool stderr_is_screen = false;
 
   // drawing
   kit::Screen wanted;  // the last screen the program presented
@@ -44,10 +45,11 @@ struct TerminalPlatform::State {
   int walk_out_escs = 0;
 
   TonePlayer player;
-  bool sound = true;       // false: tones keep their time in silence (TARIVON_SOUND=off)
-  bool no_colour = false;  // NO_COLOR: the monochrome mapping whatever the terminal can show
-  std::string held;        // messages for standard output once the terminal is back
-  bool line_open = false;  // the last text for standard output did not end its line
+  bool sound = true;        // false: tones keep their time in silence (TARIVON_SOUND=off)
+  bool no_colour = false;   // NO_COLOR: the monochrome mapping whatever the terminal can show
+  std::string held;         // messages for standard output once the terminal is back
+  std::string held_errors;  // and for standard error
+  bool line_open = false;   // the last text for standard output did not end its line
 
   bool walking_out() const { return lost || leaving || ending != 0; }
 };
