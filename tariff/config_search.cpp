@@ -43,7 +43,8 @@ std::string as_directory(const fs::path& dir) {
 // The directories searched after the file named outright, in order ("" is the current one).
 std::vector<fs::path> searched_directories(const ConfigSearch& s) {
   std::vector<fs::path> dirs = {fs::path()};
-  for (fs::path& dir : common::path_directories(s.path ? s.path->c_str() : nullptr)) dirs.push_back(std::move(dir));
+  for (fs::path& dir : common::path_directories(s.path ? s.path->c_str() : nullptr))
+    dirs.push_back(std::move(dir));
   if (auto user = user_config_directory(s)) dirs.push_back(*user);
   if (!s.system_directory.empty()) dirs.push_back(s.system_directory);
   if (s.installed_directory && !s.installed_directory->empty()) dirs.push_back(*s.installed_directory);
@@ -88,8 +89,8 @@ Located locate_settings(const ConfigSearch& search, const SettingsFile& file) {
       result.failure = std::string(file.variable) + "=" + named.string() + ": " + *why;
     } else {
       if (auto reason = common::distrust_reason(named))
-        result.warnings.push_back(named.string() + " " + *reason + ": used, as $" + std::string(file.variable) +
-                                  " names it");
+        result.warnings.push_back(named.string() + " " + *reason + ": used, as $" +
+                                  std::string(file.variable) + " names it");
       result.path = named;
     }
     return result;
@@ -121,12 +122,14 @@ Located locate_configuration(const ConfigSearch& search) {
 std::vector<ConfigPlace> settings_places(const ConfigSearch& s, const SettingsFile& file) {
   const std::optional<fs::path> user = user_config_directory(s);
   return {
-      {"the file $" + std::string(file.variable) + " names", file.named && !file.named->empty() ? *file.named : "not set"},
+      {"the file $" + std::string(file.variable) + " names",
+       file.named && !file.named->empty() ? *file.named : "not set"},
       {"the current directory", ""},
       {"each directory of PATH", ""},
       {"$XDG_CONFIG_HOME/tarivon/, else ~/.config/tarivon/", user ? as_directory(*user) : "not set"},
       {as_directory(s.system_directory), ""},
-      {"the installed data directory", s.installed_directory ? as_directory(*s.installed_directory) : "not known"},
+      {"the installed data directory",
+       s.installed_directory ? as_directory(*s.installed_directory) : "not known"},
   };
 }
 

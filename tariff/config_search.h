@@ -16,10 +16,10 @@ constexpr std::string_view default_system_directory = "/etc/tarivon";
 // What a lookup reads from the environment. from_environment() reads the real one; tests set
 // their own.
 struct ConfigSearch {
-  std::optional<std::string> path;             // PATH
-  std::optional<std::string> tarivon_cfg;      // TARIVON_CFG
-  std::optional<std::string> xdg_config_home;  // XDG_CONFIG_HOME
-  std::optional<std::string> home;             // HOME
+  std::optional<std::string> path;                                   // PATH
+  std::optional<std::string> tarivon_cfg;                            // TARIVON_CFG
+  std::optional<std::string> xdg_config_home;                        // XDG_CONFIG_HOME
+  std::optional<std::string> home;                                   // HOME
   std::filesystem::path system_directory{default_system_directory};  // TARIVON_SYSTEM_DIR
   std::optional<std::filesystem::path> installed_directory;
 

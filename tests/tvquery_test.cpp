@@ -423,6 +423,100 @@ TEST_F(Tvquery, ProgramGivesItsExitCodesAndStreams) {
   EXPECT_EQ(run_program("344").code, 3);
 }
 
+// A shell command's exit code, standard output and standard error.
+Outcome run_shell(const std::string& command) {
+  test::ScratchDir scratch;
+  FILE* p = popen((command + " 2>" + (scratch / "err").string()).c_str(), "r");
+  std::string out;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  const int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, scratch.read("err")};
+}
+
+constexpr const char* as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+
+bool can_act_as_another_user() {
+  return geteuid() == 0 && run_shell(std::string(as_nobody) + "true").code == 0;
+}
+
+// Another user who can write to a directory on root's PATH (a shared tools directory) plants a
+// configuration there that names a file of root's as a database. Root's own word, TARIVON_CFG,
+// comes first; without it the planted file is passed over, with a warning naming it.
+TEST(TvqueryProgram, ConfigurationPlantedOnPathByAnotherUserChoosesNothing) {
+  if (!can_act_as_another_user()) GTEST_SKIP() << "needs root and setpriv to act as another user";
+  struct Shared {
+    fs::perms mode;
+    const char* reason;
+  };
+  for (const auto& [shared_mode, reason] :
+       {Shared{fs::perms::all, "which every user can write to"},
+        Shared{fs::perms::all | fs::perms::sticky_bit, "is owned by another user (uid 65534)"}}) {
+    SCOPED_TRACE(reason);
+    test::ScratchDir root_files;  // root's alone
+    test::ScratchDir shared(test::ScratchDir::everyone);
+    fs::permissions(shared.path(), shared_mode);
+    root_files.write("SECRET.TVF", disk_record("ROOT SECRET", "344", 'B'));
+    root_files.write("good/TARIVON.CFG", configuration({"A312.TVF", "A312.TVF", "A312.TVF"}, rates));
+    root_files.write("good/A312.TVF", disk_record("BRACKENFORD", "344", 'B'));
+    fs::create_directory(root_files / "cwd");
+    const std::string planted =
+        configuration({(root_files / "SECRET.TVF").string(), "A.TVF", "A.TVF"}, rates);
+    ASSERT_EQ(run_shell(std::string(as_nobody) + "sh -c \"printf '%s' '" + planted + "' > " +
+                        (shared / "TARIVON.CFG").string() + "\"")
+                  .code,
+              0);
+    ASSERT_EQ(fs::file_size(shared / "TARIVON.CFG"), planted.size());
+
+    const std::string run =
+        "cd " + (root_files / "cwd").string() + " && PATH=" + shared.path().string() + ":/usr/bin:/bin ";
+    const Outcome named = run_shell(run + "TARIVON_CFG=" + (root_files / "good/TARIVON.CFG").string() + " " +
+                                    TVQUERY_PATH + " --find e");
+    EXPECT_EQ(named.code, 0) << named.err;
+    EXPECT_EQ(named.out.find("SECRET"), std::string::npos) << named.out;
+    EXPECT_NE(named.out.find("BRACKENFORD"), std::string::npos) << named.out;
+
+    const Outcome searched = run_shell(run + "TARIVON_CFG= " + TVQUERY_PATH + " --find e");
+    EXPECT_EQ(searched.code, query::exit_no_configuration);
+    EXPECT_EQ(searched.out.find("SECRET"), std::string::npos) << searched.out;
+    EXPECT_TRUE(searched.err.starts_with("tvquery: " + (shared / "TARIVON.CFG").string() + " "))
+        << searched.err;
+    EXPECT_NE(searched.err.find(std::string(reason) + ": passed over\n"), std::string::npos) << searched.err;
+  }
+}
+
+// A configuration that is there but cannot be read is said to be so, by name, and nothing else is
+// used in its stead; so is one TARIVON_CFG names that is missing.
+TEST(TvqueryProgram, ConfigurationThatCannotBeReadIsNamedWithTheReason) {
+  if (!can_act_as_another_user()) GTEST_SKIP() << "needs root and setpriv to read as another user";
+  test::ScratchDir dir(test::ScratchDir::everyone);
+  dir.write("locked/TARIVON.CFG", configuration({"A.TVF", "A.TVF", "A.TVF"}, rates));
+  dir.write("path/TARIVON.CFG", configuration({"A.TVF", "A.TVF", "A.TVF"}, rates));
+  fs::permissions(dir / "locked/TARIVON.CFG", fs::perms::owner_read);
+  fs::permissions(dir / "path", fs::perms::all);
+  fs::permissions(dir / "locked", fs::perms::all | fs::perms::sticky_bit);
+  struct Case {
+    std::string environment;  // and the working directory
+    std::string says;
+  };
+  const std::string locked = (dir / "locked/TARIVON.CFG").string();
+  for (const Case& c : {
+           Case{"cd " + dir.path().string() + " && TARIVON_CFG=" + locked,
+                "tvquery: cannot read TARIVON_CFG=" + locked + ": Permission denied\n"},
+           Case{"cd " + dir.path().string() + " && TARIVON_CFG=" + locked + ".absent",
+                "tvquery: cannot read TARIVON_CFG=" + locked + ".absent: No such file or directory\n"},
+           Case{"cd " + (dir / "locked").string() + " && TARIVON_CFG=",
+                "tvquery: cannot read TARIVON.CFG: Permission denied\n"},
+       }) {
+    SCOPED_TRACE(c.environment);
+    const Outcome r = run_shell(c.environment + " PATH=" + (dir / "path").string() + ":/usr/bin:/bin " +
+                                as_nobody + TVQUERY_PATH + " 344");
+    EXPECT_EQ(r.code, query::exit_no_configuration);
+    EXPECT_EQ(r.err, c.says);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 }  // namespace
 
 namespace {

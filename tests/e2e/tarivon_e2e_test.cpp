@@ -142,6 +142,40 @@ TEST(TarivonE2E, LookupsNoticeComputeLineAndExit) {
   EXPECT_FALSE(r.vt.alt_screen());
 }
 
+// A terminal sends Alt-x as ESC then x at once: a chord the prompt and the Compute form ignore, as
+// on the PC, never the Esc that would end the program; F2 with Shift, Ctrl or Alt is not F2. Each
+// chord goes in one write, as a terminal sends it.
+TEST(TarivonE2E, AltChordsAndModifiedF2AreIgnoredAtThePromptAndInTheForm) {
+  ScratchDir dir;
+  write_fixture(dir);
+  TarivonRun r(dir.path());
+  r.to_prompt();
+  for (std::string_view chord : {"\x1bx", "\x1b1", "\x1b[1;2Q", "\x1b[1;5Q", "\x1b[1;3Q", "\x1bx"}) {
+    r.pty->send(chord);
+    r.pty->drain_for(60ms);  // past the Esc wait
+  }
+  EXPECT_FALSE(r.pty->wait_exit(0ms)) << r.vt.text();
+  EXPECT_EQ(r.vt.row_text(2).find("┤ Compute ├"), std::string::npos) << r.vt.text();
+  r.pty->send("344\r");
+  ASSERT_TRUE(r.row_has(7, "┤ A.C. 312 ├")) << r.vt.text();
+
+  r.pty->send("\x1bOQ");
+  ASSERT_TRUE(r.row_has(2, "┤ Compute ├")) << r.vt.text();
+  r.pty->send("344\r");
+  ASSERT_TRUE(r.row_has(3, "Hours:")) << r.vt.text();
+  r.pty->send("\x1bh");  // in the Hours field
+  r.pty->drain_for(60ms);
+  r.pty->send("1\r5\r");
+  ASSERT_TRUE(r.row_has(19, "$7.98   $6.64   $4.02")) << r.vt.text();
+
+  r.pty->send("\x1b");
+  r.pty->drain_for(100ms);
+  r.pty->send("\x1b");
+  const std::optional<ExitStatus> status = r.pty->wait_exit(patience);
+  ASSERT_TRUE(status) << r.vt.text();
+  EXPECT_EQ(*status, (ExitStatus{true, 0, 0}));
+}
+
 // Keys typed while the program is busy (an animation, a tone, a search) reach the terminal before a
 // timed wait begins: the wait discards them and keeps its window up for its time. Each key goes in a
 // write of its own, a few milliseconds after the one before.
