@@ -376,7 +376,9 @@ TEST(LocateConfiguration, PassesOverFilesOfOtherUsersAndUsesOneNamedOutright) {
     write_file(dir.path() / "etc-tarivon" / "TARIVON.CFG", join(numbered_lines()));
     fs::permissions(shared / "TARIVON.CFG", c.file_mode);
     fs::permissions(shared, c.dir_mode);
-    if (c.other_owner) ASSERT_EQ(chown((shared / "TARIVON.CFG").c_str(), 65534, 65534), 0);
+    if (c.other_owner) {
+      ASSERT_EQ(chown((shared / "TARIVON.CFG").c_str(), 65534, 65534), 0);
+    }
 
     tariff::ConfigSearch search = isolated_search(dir.path());
     search.path = shared.string();

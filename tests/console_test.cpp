@@ -13,7 +13,7 @@
 
 #include "platform/console/raw_console.h"
 #include "platform/console/text_encoding.h"
-#include "platform/tty/raw_mode.h"
+#include "platform/tty/session.h"
 
 namespace {
 

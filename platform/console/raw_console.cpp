@@ -23,8 +23,13 @@ RawConsole::RawConsole(int in_fd, int out_fd, bool utf8)
       out_fd_(out_fd),
       utf8_(utf8),
       on_terminal_(isatty(in_fd) != 0),
-      raw_(in_fd),
-      decoder_({.utf8 = utf8, .alt_combinations = true}) {}
+      decoder_({.utf8 = utf8, .alt_combinations = true}) {
+  // Ctrl-C and its kin end a tool at once: what it has written is whole, and it has nothing to save.
+  if (on_terminal_ &&
+      session_.begin(in_fd, {.plain_line_input = true}, {.ask_to_end = false, .ignore_sigpipe = false}) ==
+          tty::Session::Begun::ok)
+    session_.take();
+}
 
 RawConsole::~RawConsole() {
   if (line_open_) put("\n");
@@ -83,6 +88,13 @@ std::string RawConsole::file_name(std::string_view typed) {
   return name;
 }
 
+void RawConsole::service_signals() {
+  if (!session_.active()) return;
+  tty::signals::drain();
+  if (tty::signals::take_stop()) session_.suspend();
+  if (tty::signals::take_continue()) session_.take();
+}
+
 void RawConsole::put(std::string_view bytes) {
   if (bytes.empty()) return;
   line_open_ = bytes.back() != '\n';
@@ -111,9 +123,9 @@ void RawConsole::flush_output() {
 bool RawConsole::fill(std::optional<std::chrono::milliseconds> wait) {
   using std::chrono::milliseconds;
   const auto deadline = Clock::now() + wait.value_or(milliseconds(0));
-  const tty::InputSource input{in_fd_, raw_.wake_fd()};
+  const tty::InputSource input{in_fd_, session_.wake_fd()};
   while (!ended_) {
-    raw_.service();  // Ctrl-Z stops here, where the console waits
+    service_signals();  // Ctrl-Z stops here, where the console waits
     std::optional<milliseconds> left;
     if (wait) left = std::max(std::chrono::ceil<milliseconds>(deadline - Clock::now()), milliseconds(0));
     tty::Got got = input.read(buffer_, milliseconds(0));

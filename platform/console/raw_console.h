@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "kit/console.h"
-#include "platform/console/raw_mode.h"
 #include "platform/tty/key_decoder.h"
+#include "platform/tty/session.h"
 
 namespace console {
 
@@ -53,8 +53,14 @@ class RawConsole : public kit::Console {
   bool line_open_ = false;   // something was written after the last line feed
   bool after_cr_ = false;    // the last byte read off a terminal was CR
   std::string pending_out_;  // written, not yet out
+  // What the signals since the last look ask for: Ctrl-Z stops the tool with the modes given back
+  // and sets them again once it is continued; a continue from outside sets them again too.
+  void service_signals();
+
   bool on_terminal_;
-  RawMode raw_;
+  // On a terminal: single keys without echo for the console's life, given back on every way out
+  // and while Ctrl-Z has the tool stopped.
+  tty::Session session_;
   std::array<char, 256> buffer_{};  // read, not yet taken
   std::size_t size_ = 0;
   std::size_t next_ = 0;

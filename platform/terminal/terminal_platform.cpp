@@ -21,7 +21,7 @@
 #include "platform/terminal/numlock.h"
 #include "platform/terminal/terminal_state.h"
 #include "platform/tty/input.h"
-#include "platform/tty/raw_mode.h"
+#include "platform/tty/session.h"
 #include "platform/tty/signals.h"
 
 namespace terminal {
@@ -84,15 +84,6 @@ int open_terminal(int flags) {
   return -1;
 }
 
-// Keys one by one, no echo, no flow control: Ctrl-S, Ctrl-Q and Ctrl-V arrive as keys. Ctrl-C and
-// Ctrl-\ still signal and walk the program out, and the suspend key (Ctrl-Z) stops it as in any
-// program: the terminal is given back first and taken again, redrawn, when it is continued.
-void set_key_modes(const TerminalPlatform::State& s) {
-  // CR is Enter, LF Ctrl-Enter; every character is placed by cursor address.
-  const termios t = tty::raw_modes(s.saved, {.signal_keys_always = true, .output_as_written = true});
-  tcsetattr(s.out_fd, TCSANOW, &t);
-}
-
 // The messages held for standard output, and a line end after the last one should it lack one, so that
 // whatever comes next (the shell's prompt) starts on a line of its own.
 void write_held(TerminalPlatform::State& s) {
@@ -124,16 +115,12 @@ void send(TerminalPlatform::State& s, std::string_view bytes) {
   if (!s.lost) write_all(s.out_fd, bytes);
 }
 
-// The alternate screen, the keypad in application mode (its keys are all in the tables), a blank page.
+// Keys one by one, the alternate screen, the keypad in application mode (its keys are all in the
+// tables), a blank page.
 void take_over(TerminalPlatform::State& s) {
-  set_key_modes(s);
+  s.session.take();
   send(s, s.caps.smcup + s.caps.smkx + s.caps.sgr0 + s.caps.clear);
   s.writer.forget();
-}
-
-void give_back(TerminalPlatform::State& s) {
-  send(s, s.caps.restore());
-  tcsetattr(s.out_fd, TCSADRAIN, &s.saved);
 }
 
 void draw(TerminalPlatform::State& s) {
@@ -191,8 +178,7 @@ void take_input(TerminalPlatform::State& s, tty::Got got, const char* buf) {
 
 // Give the terminal back, stop until continued, take it again.
 void suspend(TerminalPlatform::State& s) {
-  give_back(s);
-  signals::stop_self();
+  s.session.suspend();
   take_over(s);
   redraw_all(s);  // the size may have changed and the screen has been used meanwhile
 }
@@ -248,9 +234,14 @@ TerminalPlatform::TerminalPlatform() : s_(std::make_unique<State>()) {
   if (s.out_fd < 0) throw TerminalError("no terminal to run on");
   s.in_fd = open_terminal(O_RDONLY | O_NONBLOCK);
   std::string error;
-  if (s.in_fd < 0 || tcgetattr(s.out_fd, &s.saved) != 0) error = "cannot open the terminal";
+  termios modes{};
+  if (s.in_fd < 0 || tcgetattr(s.out_fd, &modes) != 0) error = "cannot open the terminal";
   if (error.empty()) load_caps(s.out_fd, s.caps, error);
-  if (error.empty() && !signals::install(s.out_fd, s.saved)) {
+  // Ctrl-C and Ctrl-\ still signal and walk the program out, and the suspend key (Ctrl-Z) stops it
+  // as in any program: the terminal is given back first and taken again, redrawn, when it is
+  // continued. CR is Enter, LF Ctrl-Enter; every character is placed by cursor address.
+  if (error.empty() && s.session.begin(s.out_fd, {.signal_keys_always = true, .output_as_written = true},
+                                       {}) != tty::Session::Begun::ok) {
     unload_caps();
     error = "cannot catch signals";
   }
@@ -260,8 +251,8 @@ TerminalPlatform::TerminalPlatform() : s_(std::make_unique<State>()) {
     throw TerminalError(error);
   }
   active = true;
-  // What a fatal signal writes before it sets the modes back.
-  signals::set_restore(s.caps.restore());
+  // What giving the terminal back writes before it sets the modes back, on every way out.
+  s.session.set_restore(s.caps.restore());
   s.stdout_is_screen = same_terminal(STDOUT_FILENO, s.out_fd);
   s.stderr_is_screen = same_terminal(STDERR_FILENO, s.out_fd);
   s.no_colour = env_set("NO_COLOR");
@@ -272,8 +263,7 @@ TerminalPlatform::TerminalPlatform() : s_(std::make_unique<State>()) {
 
 TerminalPlatform::~TerminalPlatform() {
   State& s = *s_;
-  give_back(s);
-  signals::uninstall();  // before the descriptors a fatal signal would write to are closed
+  s.session.end();  // before the descriptors a fatal signal would write to are closed
   unload_caps();
   ::close(s.in_fd);
   ::close(s.out_fd);

@@ -1,8 +1,6 @@
 // What the terminal platform holds between calls.
 #pragma once
 
-#include <termios.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
@@ -13,6 +11,7 @@
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/tone_player.h"
 #include "platform/tty/key_decoder.h"
+#include "platform/tty/session.h"
 
 namespace terminal {
 
@@ -20,9 +19,9 @@ using Clock = std::chrono::steady_clock;
 
 struct TerminalPlatform::State {
   // the terminal
-  int out_fd = -1;  // the controlling terminal: screen output and its modes
-  int in_fd = -1;   // a second, non-blocking descriptor of it for reading keys
-  termios saved{};  // the modes as the shell had them
+  int out_fd = -1;       // the controlling terminal: screen output and its modes
+  int in_fd = -1;        // a second, non-blocking descriptor of it for reading keys
+  tty::Session session;  // the modes as the shell had them, the signals, giving the terminal back
   TermCaps caps;
   bool stdout_is_screen = false;
   bool stderr_is_screen = false;
