@@ -142,6 +142,60 @@ TEST(TarivonE2E, LookupsNoticeComputeLineAndExit) {
   EXPECT_FALSE(r.vt.alt_screen());
 }
 
+// Ctrl-Z and fg, again and again, with tarivon started by a parent that keeps running (a shell
+// script, as make runs it): the parent stops at once and the shell takes the terminal back while
+// tarivon is still giving it back. Every round the screen must come back and take a key.
+class CtrlZUnderAParent : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CtrlZUnderAParent, CtrlZAndFgAlwaysComeBack) {
+  ScratchDir dir;
+  write_fixture(dir);
+  if (!std::filesystem::exists("/bin/bash")) GTEST_SKIP() << "needs bash for a shell with job control";
+  const std::string parent = GetParam();
+  if (parent == "make" && !std::filesystem::exists("/usr/bin/make")) GTEST_SKIP() << "needs make";
+  dir.write("run.mk", std::string("run:\n\tcd . && ") + TARIVON_PATH + "\n\t@echo parent-goes-on\n");
+  TarivonRun r(dir.path(), [](PtyOptions& o) {
+    o.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
+    o.env.push_back("PS1=READY> ");
+    o.env.push_back("PATH=/usr/bin:/bin");
+  });
+  ASSERT_TRUE(r.pty->wait_for_text("READY> ", patience)) << r.pty->output();
+  if (parent == "make")
+    r.pty->send("make -s -f run.mk\r");
+  else
+    r.pty->send(std::string("sh -c '") + TARIVON_PATH + "; echo parent-goes-on'\r");
+  r.to_prompt();
+  const auto since = [&](std::size_t mark, std::string_view text) {
+    return r.pty->output().find(text, mark) != std::string::npos;
+  };
+  constexpr int rounds = 100;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::size_t mark = r.pty->output().size();
+    r.pty->send("\x1a");
+    ASSERT_TRUE(r.pty->wait_until([&] { return since(mark, "READY> ") && !r.vt.alt_screen(); }, patience))
+        << r.pty->output().substr(mark);
+    mark = r.pty->output().size();
+    r.pty->send("fg\r");
+    ASSERT_TRUE(
+        r.pty->wait_until([&] { return since(mark, "Enter Prefix:") && r.vt.alt_screen(); }, patience))
+        << "not redrawn: " << r.pty->output().substr(mark);
+    r.pty->send("3");  // and it takes a key
+    ASSERT_TRUE(r.row_has(3, "Enter Prefix:  3")) << r.vt.text();
+    r.pty->send("\x7f");
+    ASSERT_TRUE(r.row_lacks(3, "Enter Prefix:  3")) << r.vt.text();
+  }
+  const std::size_t mark = r.pty->output().size();
+  r.pty->send("\x1b");
+  ASSERT_TRUE(r.pty->wait_until([&] { return since(mark, "parent-goes-on"); }, patience));
+  r.pty->send("exit\r");
+  const std::optional<ExitStatus> status = r.pty->wait_exit(patience);
+  ASSERT_TRUE(status) << r.pty->output().substr(r.pty->output().size() - 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parents, CtrlZUnderAParent, ::testing::Values("make", "sh"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // A terminal sends Alt-x as ESC then x at once: a chord the prompt and the Compute form ignore, as
 // on the PC, never the Esc that would end the program; F2 with Shift, Ctrl or Alt is not F2. Each
 // chord goes in one write, as a terminal sends it.
@@ -150,7 +204,10 @@ TEST(TarivonE2E, AltChordsAndModifiedF2AreIgnoredAtThePromptAndInTheForm) {
   write_fixture(dir);
   TarivonRun r(dir.path());
   r.to_prompt();
-  for (std::string_view chord : {"\x1bx", "\x1b1", "\x1b[1;2Q", "\x1b[1;5Q", "\x1b[1;3Q", "\x1bx"}) {
+  for (std::string_view chord : {"\x1bx",
+                                 "\x1b"
+                                 "1",
+                                 "\x1b[1;2Q", "\x1b[1;5Q", "\x1b[1;3Q", "\x1bx"}) {
     r.pty->send(chord);
     r.pty->drain_for(60ms);  // past the Esc wait
   }
