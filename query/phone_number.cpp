@@ -125,4 +125,10 @@ std::optional<PhoneNumber> parse_phone_number(std::string_view text, std::string
   return number;
 }
 
+std::string area_code_text(int area_code) {
+  std::string text = std::to_string(area_code);
+  if (text.size() < 3) text.insert(0, 3 - text.size(), '0');
+  return text;
+}
+
 }  // namespace query

@@ -363,7 +363,7 @@ void RateFilter::State::line(std::string_view text, std::string& out) {
     const auto known = [&] { return std::to_string(*number->area_code) + "," + number->prefix + ",,"; };
     if (!area) {
       error_row(out, known(),
-                "area code " + std::to_string(*number->area_code) + " is not one of 708, 312 and 815");
+                "area code " + area_code_text(*number->area_code) + " is not one of 708, 312 and 815");
       return;
     }
     const common::PrefixRecord* r = table.find(*area, number->prefix);

@@ -227,7 +227,7 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
       known_area ? look_up(config, q->prefix, q->minutes, q->area_code) : std::vector<AreaResult>();
   if (q->json) write_json(out, q->prefix, results);
   if (!known_area)
-    err << "tvquery: area code " << *q->area_code << " is not one of 708, 312 and 815\n";
+    err << "tvquery: area code " << area_code_text(*q->area_code) << " is not one of 708, 312 and 815\n";
   else if (results.empty())
     err << "Prefix not found!\n";
   else if (!q->json)
