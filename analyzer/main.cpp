@@ -28,7 +28,8 @@ constexpr std::string_view usage_text =
     "Environment: NO_COLOR (not empty) monochrome colours, as -m; TARIVON_SOUND=off silent tones;\n"
     "TARIVON_CFG and XDG_CONFIG_HOME, places of TARIVON.CFG (below).\n"
     "\n"
-    "Exit status: 0 after Esc at the prefix prompt; 1 when TARIVON.CFG is not found, a window\n"
+    "Exit status: 0 after Esc at the prefix prompt; 1 when TARIVON.CFG is not found or cannot be read, a "
+    "window\n"
     "cannot be opened (\"Memory allocation error\") or there is no terminal to run on; when ended\n"
     "by a signal (Ctrl-C, a hangup), that signal.\n"
     "\n"
@@ -46,6 +47,7 @@ bool answered_on_its_own(const std::vector<std::string_view>& args, int& code) {
     const std::string places =
         tariff::describe_configuration_places(tariff::ConfigSearch::from_environment(), "  ");
     std::fwrite(places.data(), 1, places.size(), stdout);
+    std::fwrite(tariff::trust_rule_text.data(), 1, tariff::trust_rule_text.size(), stdout);
   } else if (given("--version")) {
     std::printf("tarivon %s\n", TARIVON_VERSION);
   } else {

@@ -45,7 +45,7 @@ constexpr std::string_view help_text =
     "  --version  the version\n"
     "\n"
     "Exit codes: 0 found, 1 not found (or a row that could not be rated), 2 a usage error,\n"
-    "3 no TARIVON.CFG or the output could not be written.\n"
+    "3 no TARIVON.CFG, one that cannot be read, or the output could not be written.\n"
     "\n"
     "TARIVON.CFG is the first found of these, in this order (the name in any case):\n";
 
@@ -192,7 +192,7 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
     if (q->help)
       out << usage_text << help_text
           << tariff::describe_configuration_places(tariff::ConfigSearch::from_environment(), "  ")
-          << databases_text;
+          << databases_text << tariff::trust_rule_text;
     else
       out << "tvquery " TARIVON_VERSION "\n";
     out.flush();

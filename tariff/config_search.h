@@ -56,6 +56,14 @@ struct Located {
 Located locate_settings(const ConfigSearch& search, const SettingsFile& file);
 Located locate_configuration(const ConfigSearch& search);
 
+// The trust rule in a few lines, for the programs' --help, after the places.
+constexpr std::string_view trust_rule_text =
+    "A file found in these places or along PATH that another user controls (owned by someone else\n"
+    "than you or root, writable by every user, or in a directory every user can write to that is\n"
+    "not sticky) is passed over with a warning, so that nobody can choose your rates by planting a\n"
+    "file on your PATH; the same goes for the databases. A file named by TARIVON_CFG or by its\n"
+    "whole path is used all the same, with the warning.\n";
+
 // One place of the search, for help texts and messages: what it is, and the path it stands for
 // now ("not set" when it stands for none; empty where `what` says it all).
 struct ConfigPlace {

@@ -91,7 +91,8 @@ TEST_F(TarivonTest, MissingConfigurationEndsWithMessageAndCode1) {
   EXPECT_TRUE(p.tones.empty());
   EXPECT_EQ(p.seen.size(), 0u);  // no splash, no wait
   // Where it looked, on standard error after the message.
-  EXPECT_TRUE(p.errors.starts_with("Looked in:\n  the file $TARIVON_CFG names: not set\n  the current directory\n"))
+  EXPECT_TRUE(
+      p.errors.starts_with("Looked in:\n  the file $TARIVON_CFG names: not set\n  the current directory\n"))
       << p.errors;
 }
 

@@ -301,7 +301,8 @@ TEST_F(Tvquery, ANumberSearchesTheDatabaseOfItsAreaCodeAlone) {
   EXPECT_EQ(r.out, "{\n  \"prefix\": \"344\",\n  \"results\": []\n}\n");
   // The area code as typed, its leading zeros kept.
   for (const auto& [number, shown] : {std::pair{"000-214", "000"}, std::pair{"012-344-1234", "012"}})
-    EXPECT_EQ(tvquery({number}).err, "tvquery: area code " + std::string(shown) + " is not one of 708, 312 and 815\n");
+    EXPECT_EQ(tvquery({number}).err,
+              "tvquery: area code " + std::string(shown) + " is not one of 708, 312 and 815\n");
 
   r = tvquery({"312-34-1234"});
   EXPECT_EQ(r.code, query::exit_usage);
