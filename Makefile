@@ -3,7 +3,7 @@
 # each command only the ones it needs: building and running, then the tests, then fuzzing.
 
 RUN_PACKAGES  := cmake ninja-build g++ pkg-config libncurses-dev libasound2-dev
-TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev mandoc groff-base
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev mandoc groff-base locales
 FUZZ_PACKAGES := clang
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local

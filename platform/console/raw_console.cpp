@@ -16,7 +16,11 @@
 
 namespace console {
 
-RawConsole::RawConsole(int in_fd, int out_fd) : RawConsole(in_fd, out_fd, locale_is_utf8()) {}
+RawConsole::RawConsole(int in_fd, int out_fd) : RawConsole(in_fd, out_fd, tty::locale_charset()) {}
+
+RawConsole::RawConsole(int in_fd, int out_fd, const tty::Charset& set) : RawConsole(in_fd, out_fd, set.utf8) {
+  if (!set.utf8) charset_ = set;
+}
 
 RawConsole::RawConsole(int in_fd, int out_fd, bool utf8)
     : in_fd_(in_fd),
@@ -43,7 +47,13 @@ int RawConsole::read_key() {
       const auto now = Clock::now();
       // At the end whatever is left is settled at once: a lone ESC is Esc.
       const auto quiet = ended_ ? tty::esc_wait : std::chrono::duration_cast<milliseconds>(now - last_byte_);
-      if (auto key = decoder_.next(quiet)) return kit::key_char(*key);
+      if (auto key = decoder_.next(quiet)) {
+        const int c = kit::key_char(*key);
+        if (!charset_ || c < 0x80) return c;
+        // A letter of the terminal's set as the CP437 byte the files hold; none: not a key.
+        if (const int cp437 = charset_->to_cp437[static_cast<std::size_t>(c)]; cp437 >= 0) return cp437;
+        continue;
+      }
       if (ended_) return -1;
       std::optional<milliseconds> wait;  // as long as it takes, unless a key has begun
       if (decoder_.pending())
@@ -68,15 +78,22 @@ int RawConsole::read_key() {
 }
 
 void RawConsole::write(std::string_view text) {
-  put(terminal_text(text, utf8_));
+  put(charset_ ? terminal_text(text, *charset_) : terminal_text(text, utf8_));
 }
 
 void RawConsole::write_data(std::string_view text) {
-  put(terminal_text(text, utf8_, true));
+  put(charset_ ? terminal_text(text, *charset_, true) : terminal_text(text, utf8_, true));
 }
 
 std::string RawConsole::file_name(std::string_view typed) {
-  if (!on_terminal_ || !utf8_) return std::string(typed);
+  if (!on_terminal_) return std::string(typed);
+  if (charset_) {  // typed in the terminal's set, kept as CP437: back to the set
+    std::string name;
+    for (unsigned char c : typed)
+      name += static_cast<char>(c < 0x80 || charset_->from_cp437[c] == 0 ? c : charset_->from_cp437[c]);
+    return name;
+  }
+  if (!utf8_) return std::string(typed);
   std::string name;
   for (unsigned char c : typed) {
     if (c < 0x80) {

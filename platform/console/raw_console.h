@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "kit/console.h"
+#include "platform/tty/charset.h"
 #include "platform/tty/key_decoder.h"
 #include "platform/tty/session.h"
 
@@ -24,8 +25,9 @@ namespace console {
 // answers at once costs one write per buffer of keys, not one per message.
 class RawConsole : public kit::Console {
  public:
-  RawConsole(int in_fd = 0, int out_fd = 1);
-  RawConsole(int in_fd, int out_fd, bool utf8);
+  RawConsole(int in_fd = 0, int out_fd = 1);     // the locale's character set
+  RawConsole(int in_fd, int out_fd, bool utf8);  // UTF-8, or bytes as they stand
+  RawConsole(int in_fd, int out_fd, const tty::Charset& set);
   ~RawConsole() override;  // a last line left open is ended, so the shell's prompt starts a line
   RawConsole(const RawConsole&) = delete;
   RawConsole& operator=(const RawConsole&) = delete;
@@ -50,9 +52,10 @@ class RawConsole : public kit::Console {
   int in_fd_;
   int out_fd_;
   bool utf8_;
-  bool line_open_ = false;   // something was written after the last line feed
-  bool after_cr_ = false;    // the last byte read off a terminal was CR
-  std::string pending_out_;  // written, not yet out
+  std::optional<tty::Charset> charset_;  // a set other than UTF-8 that text and keys are converted to
+  bool line_open_ = false;               // something was written after the last line feed
+  bool after_cr_ = false;                // the last byte read off a terminal was CR
+  std::string pending_out_;              // written, not yet out
   // What the signals since the last look ask for: Ctrl-Z stops the tool with the modes given back
   // and sets them again once it is continued; a continue from outside sets them again too.
   void service_signals();

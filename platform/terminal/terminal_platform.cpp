@@ -20,6 +20,7 @@
 
 #include "platform/terminal/numlock.h"
 #include "platform/terminal/terminal_state.h"
+#include "platform/tty/charset.h"
 #include "platform/tty/input.h"
 #include "platform/tty/session.h"
 #include "platform/tty/signals.h"
@@ -236,7 +237,8 @@ TerminalPlatform::TerminalPlatform() : s_(std::make_unique<State>()) {
   std::string error;
   termios modes{};
   if (s.in_fd < 0 || tcgetattr(s.out_fd, &modes) != 0) error = "cannot open the terminal";
-  if (error.empty()) load_caps(s.out_fd, s.caps, error);
+  // Boxes and letters in the locale's character set: a Latin-1 terminal must not get UTF-8.
+  if (error.empty()) load_caps(s.out_fd, tty::locale_charset(), s.caps, error);
   // Ctrl-C and Ctrl-\ still signal and walk the program out, and the suspend key (Ctrl-Z) stops it
   // as in any program: the terminal is given back first and taken again, redrawn, when it is
   // continued. CR is Enter, LF Ctrl-Enter; every character is placed by cursor address.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -195,6 +196,42 @@ TEST_P(CtrlZUnderAParent, CtrlZAndFgAlwaysComeBack) {
 
 INSTANTIATE_TEST_SUITE_P(Parents, CtrlZUnderAParent, ::testing::Values("make", "sh"),
                          [](const auto& info) { return std::string(info.param); });
+
+// Under a locale of ISO 8859-1 the terminal is no UTF-8 one: the boxes come through its own
+// line-drawing set, the letters in Latin-1, and not one UTF-8 sequence reaches it.
+TEST(TarivonE2E, Latin1LocaleGetsTheTerminalsOwnBoxesAndNoUtf8) {
+  ScratchDir dir;
+  write_fixture(dir);
+  dir.write("AC312.TVF", disk_record("KESTREL PARK", "344", 'B') + disk_record("M\x90LAN", "345", 'B'));
+  ScratchDir locales;
+  const std::string make_locale =
+      "localedef -i en_US -f ISO-8859-1 " + (locales / "en_US.ISO-8859-1").string() + " >/dev/null 2>&1";
+  if (std::system(make_locale.c_str()) != 0)
+    GTEST_SKIP() << "localedef cannot make an ISO 8859-1 locale (the locales package is needed)";
+  TarivonRun r(dir.path(), [&](PtyOptions& o) {
+    o.env.push_back("LOCPATH=" + locales.path().string());
+    o.env.push_back("LANG=en_US.ISO-8859-1");
+  });
+  r.vt.set_utf8(false);
+  r.to_prompt();
+  r.pty->send("345\r");
+  // The emulator shows the line-drawing set as the boxes (and the shade as its checkerboard); the
+  // letter it cannot show, so that one is looked for in the bytes.
+  ASSERT_TRUE(r.row_has(7, "┤ A.C. 312 ├")) << r.vt.text();
+  ASSERT_TRUE(r.row_has(11, "City: M")) << r.vt.text();
+  EXPECT_NE(r.vt.row_text(1).find("▒▒▒"), std::string::npos) << r.vt.text();
+  r.pty->send("\x1b");
+  ASSERT_TRUE(r.pty->wait_exit(patience));
+
+  const std::string& out = r.pty->output();
+  EXPECT_NE(out.find("\x1b(0"), std::string::npos);  // xterm's smacs
+  EXPECT_NE(out.find("M\xc9LAN"), std::string::npos);
+  for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(out[i]), next = static_cast<unsigned char>(out[i + 1]);
+    ASSERT_FALSE(lead >= 0xC2 && lead <= 0xF4 && (next & 0xC0) == 0x80)
+        << "UTF-8 at byte " << i << " of " << out.size();
+  }
+}
 
 // A terminal sends Alt-x as ESC then x at once: a chord the prompt and the Compute form ignore, as
 // on the PC, never the Esc that would end the program; F2 with Shift, Ctrl or Alt is not F2. Each
