@@ -14,7 +14,12 @@ Got InputSource::read(std::span<char> into, std::optional<std::chrono::milliseco
   const int timeout = wait ? static_cast<int>(std::clamp<long long>(wait->count(), 0, 60000)) : -1;
   const int r = ::poll(fds, 2, timeout);
   if (r == 0) return {Input::quiet};
-  if (r < 0 || fds[0].revents == 0) return {Input::woken};
+  // A signal goes first and the bytes wait: after Ctrl-Z the shell may have taken the terminal
+  // already, and a read from the background would stop the program (SIGTTIN) before it has given
+  // the terminal back. A handler that ran as poll returned is looked for once more.
+  if (r < 0 || fds[0].revents == 0 || fds[1].revents != 0) return {Input::woken};
+  pollfd wake{wake_fd, POLLIN, 0};
+  if (wake_fd >= 0 && ::poll(&wake, 1, 0) > 0) return {Input::woken};
   const ssize_t n = ::read(fd, into.data(), into.size());
   if (n > 0) return {Input::bytes, static_cast<std::size_t>(n)};
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return {Input::bytes, 0};

@@ -25,7 +25,8 @@ struct InputSource {
   int wake_fd = -1;  // the signal handling's self-pipe, or -1
 
   // Waits at most `wait` (nullopt: as long as it takes) for bytes on `fd` or a signal, then reads
-  // once into `into`. Bytes that are there are read even when a signal came too.
+  // once into `into`. When a signal came, nothing is read: the bytes wait for the next call, once
+  // the signal has been seen to.
   Got read(std::span<char> into, std::optional<std::chrono::milliseconds> wait) const;
 };
 
