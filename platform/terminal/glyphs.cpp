@@ -63,7 +63,8 @@ Glyphs charset_glyphs(const tty::Charset& set, std::string_view acsc) {
   if (set.utf8) return utf8_glyphs();
   std::array<char, 128> terminal_line_char{};  // by VT100 name; 0 where the terminal has none
   for (std::size_t i = 0; i + 1 < acsc.size(); i += 2)
-    if (static_cast<unsigned char>(acsc[i]) < 128) terminal_line_char[static_cast<unsigned char>(acsc[i])] = acsc[i + 1];
+    if (static_cast<unsigned char>(acsc[i]) < 128)
+      terminal_line_char[static_cast<unsigned char>(acsc[i])] = acsc[i + 1];
   Glyphs g;
   for (int ch = 0; ch < 256; ++ch) {
     if (ch == 0) {

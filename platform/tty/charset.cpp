@@ -56,7 +56,8 @@ Charset charset_named(std::string_view codeset) {
     // A byte of the set's own controls would act on the terminal: no character.
     if (byte < 0xA0 && !(byte >= 0x20 && byte < 0x7F)) continue;
     set.from_cp437[static_cast<std::size_t>(b)] = static_cast<unsigned char>(byte);
-    if (set.to_cp437[static_cast<std::size_t>(byte)] < 0) set.to_cp437[static_cast<std::size_t>(byte)] = static_cast<short>(b);
+    if (set.to_cp437[static_cast<std::size_t>(byte)] < 0)
+      set.to_cp437[static_cast<std::size_t>(byte)] = static_cast<short>(b);
   }
   iconv_close(to_set);
   return set;
