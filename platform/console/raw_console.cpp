@@ -1,6 +1,7 @@
 // The raw console: bytes from the input descriptor made keys, text written out before each wait.
 #include "platform/console/raw_console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@ RawConsole::RawConsole(int in_fd, int out_fd, const tty::Charset& set) : RawCons
 
 RawConsole::RawConsole(int in_fd, int out_fd, bool utf8)
     : in_fd_(in_fd),
+      read_fd_(in_fd),
       out_fd_(out_fd),
       utf8_(utf8),
       on_terminal_(isatty(in_fd) != 0),
@@ -33,11 +35,16 @@ RawConsole::RawConsole(int in_fd, int out_fd, bool utf8)
       session_.begin(in_fd, {.plain_line_input = true}, {.ask_to_end = false, .ignore_sigpipe = false}) ==
           tty::Session::Begun::ok)
     session_.take();
+  if (const char* name = on_terminal_ ? ttyname(in_fd) : nullptr) {
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) read_fd_ = fd;
+  }
 }
 
 RawConsole::~RawConsole() {
   if (line_open_) put("\n");
   flush_output();
+  if (read_fd_ != in_fd_) ::close(read_fd_);
 }
 
 int RawConsole::read_key() {
@@ -112,6 +119,11 @@ void RawConsole::service_signals() {
   if (tty::signals::take_continue()) session_.take();
 }
 
+bool RawConsole::back_in_foreground() {
+  service_signals();
+  return !tty::in_background(in_fd_) || session_.wait_for_foreground();
+}
+
 void RawConsole::put(std::string_view bytes) {
   if (bytes.empty()) return;
   line_open_ = bytes.back() != '\n';
@@ -140,7 +152,7 @@ void RawConsole::flush_output() {
 bool RawConsole::fill(std::optional<std::chrono::milliseconds> wait) {
   using std::chrono::milliseconds;
   const auto deadline = Clock::now() + wait.value_or(milliseconds(0));
-  const tty::InputSource input{in_fd_, session_.wake_fd()};
+  const tty::InputSource input{read_fd_, session_.wake_fd()};
   while (!ended_) {
     service_signals();  // Ctrl-Z stops here, where the console waits
     std::optional<milliseconds> left;
@@ -151,6 +163,7 @@ bool RawConsole::fill(std::optional<std::chrono::milliseconds> wait) {
       got = input.read(buffer_, left);
     }
     if (got.what == tty::Input::quiet) return false;
+    if (got.what == tty::Input::background && !back_in_foreground()) got.what = tty::Input::ended;
     if (got.what == tty::Input::ended) ended_ = true;
     if (got.what == tty::Input::bytes && got.size > 0) {
       size_ = got.size;

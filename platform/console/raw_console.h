@@ -50,6 +50,11 @@ class RawConsole : public kit::Console {
   bool fill(std::optional<std::chrono::milliseconds> wait);
 
   int in_fd_;
+  // On a terminal, a descriptor of its own that does not block, read only once poll has found
+  // input: a read that blocks, its input taken by Ctrl-Z's flush, would take the shell's next line
+  // once the shell has the terminal back. (Standard input itself is shared with the shell and stays
+  // as it is.) Otherwise in_fd_.
+  int read_fd_;
   int out_fd_;
   bool utf8_;
   std::optional<tty::Charset> charset_;  // a set other than UTF-8 that text and keys are converted to
@@ -59,6 +64,9 @@ class RawConsole : public kit::Console {
   // What the signals since the last look ask for: Ctrl-Z stops the tool with the modes given back
   // and sets them again once it is continued; a continue from outside sets them again too.
   void service_signals();
+  // The terminal is another job's: a Ctrl-Z that came is seen to, else the tool waits, stopped,
+  // to be in the foreground again; false when it never can be.
+  bool back_in_foreground();
 
   bool on_terminal_;
   // On a terminal: single keys without echo for the console's life, given back on every way out

@@ -209,6 +209,19 @@ void service(TerminalPlatform::State& s) {
   if (resized) redraw_all(s);
 }
 
+// The terminal is another job's: a Ctrl-Z that came is seen to, else the program waits, stopped, to
+// be in the foreground again. When it never can be, the terminal counts as lost.
+void back_in_foreground(TerminalPlatform::State& s) {
+  service(s);
+  if (!tty::in_background(s.out_fd)) return;
+  if (!s.session.wait_for_foreground()) {
+    s.lost = true;
+    return;
+  }
+  take_over(s);
+  redraw_all(s);
+}
+
 // Sleeps until `deadline`, waking for signals only; false, at once, when the program is to walk out
 // (unless `even_walking_out`).
 bool pause_until(TerminalPlatform::State& s, Clock::time_point deadline, bool even_walking_out = false) {
@@ -322,7 +335,9 @@ std::optional<kit::Key> TerminalPlatform::wait_key(kit::Ticks until) {
     char buf[4096];
     const tty::InputSource input{s.in_fd, signals::wake_fd()};
     const tty::Got got = input.read(buf, milliseconds(poll_ms(deadline - now)));
-    if (got.what == tty::Input::bytes || got.what == tty::Input::ended) {
+    if (got.what == tty::Input::background) {
+      back_in_foreground(s);
+    } else if (got.what == tty::Input::bytes || got.what == tty::Input::ended) {
       take_input(s, got, buf);
       --reads_left;
     } else if ((due || got.what == tty::Input::quiet) && !s.decoder.pending() && ticks() >= until) {

@@ -13,12 +13,18 @@ enum class Input {
   quiet,  // the wait passed without a byte
   woken,  // a signal came (the wake pipe is readable, or the wait was interrupted)
   ended,  // end of file, or a terminal that hung up (EIO): nothing more will come
+  // The terminal is another job's now (the shell took it back after Ctrl-Z, or the program was put
+  // in the background): nothing was read, and the program has not been stopped for it.
+  background,
 };
 
 struct Got {
   Input what = Input::quiet;
   std::size_t size = 0;
 };
+
+// The terminal on `fd` belongs to another process group than this program's.
+bool in_background(int fd);
 
 struct InputSource {
   int fd = -1;       // blocking or not: it is read only once poll has found it readable

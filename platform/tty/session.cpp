@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/tty/input.h"
+
 namespace tty {
 
 namespace {
@@ -99,6 +101,15 @@ void Session::suspend() {
   give_back();
   if (!signals::take_continue()) signals::stop_self();  // until continued
   take();
+}
+
+bool Session::wait_for_foreground() {
+  if (fd_ < 0) return false;
+  signals::take_continue();
+  if (in_background(fd_)) raise(SIGTTIN);  // until continued; an orphaned job is not stopped
+  if (in_background(fd_)) return false;
+  take();
+  return true;
 }
 
 }  // namespace tty

@@ -63,6 +63,10 @@ class Session {
   // continued. A continue that came while it was giving back (the shell's `fg` already) is not
   // waited for.
   void suspend();
+  // The terminal is another job's and no Ctrl-Z came (the program was put in the background):
+  // stops as a background reader does (SIGTTIN) and takes the terminal again once continued in
+  // the foreground. False when that cannot be (the job has no shell to continue it).
+  bool wait_for_foreground();
 
  private:
   int fd_ = -1;
