@@ -83,6 +83,29 @@ struct TarivonRun {
   bool row_lacks(int row, std::string_view text) {
     return pty->wait_until([&] { return vt.row_text(row).find(text) == std::string::npos; }, patience);
   }
+  // F2 and a lookup of 344, then in the Compute form `first` and 1 hour and 5 minutes: the Compute
+  // line under the cost table.
+  void compute_an_hour_and_five(std::string_view first = "") {
+    pty->send("\x1bOQ");
+    ASSERT_TRUE(row_has(2, "┤ Compute ├")) << vt.text();
+    pty->send("344\r");
+    ASSERT_TRUE(row_has(3, "Hours:")) << vt.text();
+    if (!first.empty()) {
+      pty->send(first);
+      pty->drain_for(std::chrono::milliseconds(60));  // past the Esc wait
+    }
+    pty->send("1\r5\r");
+    ASSERT_TRUE(row_has(19, "$7.98   $6.64   $4.02")) << vt.text();
+  }
+  // Esc leaves the form, Esc at the prompt ends the program, with exit code 0.
+  void leave_form_and_end() {
+    pty->send("\x1b");
+    pty->drain_for(std::chrono::milliseconds(100));
+    pty->send("\x1b");
+    const std::optional<ExitStatus> status = pty->wait_exit(patience);
+    ASSERT_TRUE(status) << vt.text();
+    EXPECT_EQ(*status, (ExitStatus{true, 0, 0}));
+  }
   // Past the splash and the database window, at the prefix prompt.
   void to_prompt() {
     ASSERT_TRUE(row_has(18, "Veltrania")) << vt.text();
@@ -125,21 +148,9 @@ TEST(TarivonE2E, LookupsNoticeComputeLineAndExit) {
   r.pty->send(" ");
   ASSERT_TRUE(r.row_lacks(3, "Prefix not found!")) << r.vt.text();
 
-  // F2, a lookup, 1 hour and 5 minutes: the Compute line under the cost table.
-  r.pty->send("\x1bOQ");
-  ASSERT_TRUE(r.row_has(2, "┤ Compute ├")) << r.vt.text();
-  r.pty->send("344\r");
-  ASSERT_TRUE(r.row_has(3, "Hours:")) << r.vt.text();
-  r.pty->send("1\r5\r");
-  ASSERT_TRUE(r.row_has(19, "$7.98   $6.64   $4.02")) << r.vt.text();
-
-  // Esc leaves the form, Esc at the prompt ends the program and gives the terminal back.
-  r.pty->send("\x1b");
-  r.pty->drain_for(100ms);
-  r.pty->send("\x1b");
-  const std::optional<ExitStatus> status = r.pty->wait_exit(patience);
-  ASSERT_TRUE(status) << r.vt.text();
-  EXPECT_EQ(*status, (ExitStatus{true, 0, 0}));
+  r.compute_an_hour_and_five();
+  // and the terminal is given back
+  r.leave_form_and_end();
   EXPECT_FALSE(r.vt.alt_screen());
 }
 
@@ -253,21 +264,8 @@ TEST(TarivonE2E, AltChordsAndModifiedF2AreIgnoredAtThePromptAndInTheForm) {
   r.pty->send("344\r");
   ASSERT_TRUE(r.row_has(7, "┤ A.C. 312 ├")) << r.vt.text();
 
-  r.pty->send("\x1bOQ");
-  ASSERT_TRUE(r.row_has(2, "┤ Compute ├")) << r.vt.text();
-  r.pty->send("344\r");
-  ASSERT_TRUE(r.row_has(3, "Hours:")) << r.vt.text();
-  r.pty->send("\x1bh");  // in the Hours field
-  r.pty->drain_for(60ms);
-  r.pty->send("1\r5\r");
-  ASSERT_TRUE(r.row_has(19, "$7.98   $6.64   $4.02")) << r.vt.text();
-
-  r.pty->send("\x1b");
-  r.pty->drain_for(100ms);
-  r.pty->send("\x1b");
-  const std::optional<ExitStatus> status = r.pty->wait_exit(patience);
-  ASSERT_TRUE(status) << r.vt.text();
-  EXPECT_EQ(*status, (ExitStatus{true, 0, 0}));
+  r.compute_an_hour_and_five("\x1bh");  // Alt-h in the Hours field
+  r.leave_form_and_end();
 }
 
 // Keys typed while the program is busy (an animation, a tone, a search) reach the terminal before a
