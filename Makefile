@@ -3,7 +3,8 @@
 # each command only the ones it needs: building and running, then the tests, then fuzzing.
 
 RUN_PACKAGES  := cmake ninja-build g++ pkg-config libncurses-dev libasound2-dev
-TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev mandoc groff-base locales
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev mandoc groff-base \
+                 dpkg-dev lintian locales
 FUZZ_PACKAGES := clang
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
@@ -40,8 +41,8 @@ test: build-tests
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
-# A Debian package of the installed tree in build/package/; dpkg-dev names its library
-# dependencies.
+# The Debian package, build/package/tarivon_VERSION_ARCH.deb (packaging/debian.cmake); dpkg-dev
+# names its library dependencies and gives the hardening flags.
 package: deps
 	@sh tools/ensure-packages.sh dpkg-dev
 	@$(MAKE) --no-print-directory build

@@ -7,6 +7,7 @@
 
 #include "analyzer/results.h"
 #include "analyzer/window_look.h"
+#include "common/ascii.h"
 
 namespace analyzer {
 
@@ -97,13 +98,17 @@ void write_compute_line(Tarivon& t, const std::optional<tariff::call_cost>& cost
     kit::print_centred(t.kit, line_row, window_attr, no_rates_text);
     return;
   }
-  char buffer[96];
-  const tariff::call_cost& c = *cost;
-  std::snprintf(buffer, sizeof buffer, "$%-5.2f  $%-5.2f  $%-5.2f ", c[0], c[1], c[2]);
-  std::string text = buffer;
+  // Each period's amount, two blanks apart.
+  std::string text;
+  for (std::size_t p = 0; p < cost->size(); ++p) {
+    char amount[64];
+    std::snprintf(amount, sizeof amount, "%s$%-5.2f", p == 0 ? "" : "  ", static_cast<double>((*cost)[p]));
+    text += amount;
+  }
+  text += ' ';
   // Right-aligned within its own length: the blanks at its end move to its start.
-  const std::size_t end = text.find_last_not_of(" \t\n\r\v\f");
-  const std::size_t trailing = end == std::string::npos ? text.size() : text.size() - end - 1;
+  const std::size_t trailing =
+      text.size() - common::ascii::trim_right(text, common::ascii::white_space).size();
   text = std::string(trailing, ' ') + text.substr(0, text.size() - trailing);
   kit::print_centred(t.kit, line_row, window_attr, text);  // over 26 characters it is left out
 }

@@ -1,7 +1,6 @@
 // The frame of tarivon: start-up in its order, the prefix loop, the exit.
 #include "analyzer/frame.h"
 
-#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "analyzer/results.h"
 #include "analyzer/screens.h"
 #include "analyzer/window_look.h"
+#include "common/ascii.h"
 #include "tariff/area_codes.h"
 #include "tariff/prefix.h"
 
@@ -50,8 +50,8 @@ void start_up_after_configuration(Tarivon& t, tariff::ConfigurationFile file) {
   std::vector<std::string> passed_over;
   tariff::check_databases(config, &passed_over);
   for (const std::string& warning : passed_over) t.kit.platform.write_stderr("tarivon: " + warning + "\n");
-  for (int i = 0; i < 3; ++i)
-    slot_in_file_order(t, i).database_name = config.database_names[static_cast<std::size_t>(i)];
+  for (std::size_t i = 0; i < tariff::area_count; ++i)
+    slot_in_file_order(t, static_cast<int>(i)).database_name = config.database_names[i];
   draw_main_screen(t);
   kit::set_idle(t.kit, [&t] { show_clock(t); });
   show_databases(t);
@@ -89,7 +89,7 @@ void parse_switches(kit::Kit& kit, std::span<const std::string_view> args) {
     const std::string_view arg = args[i];
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) return;
     for (const char c : arg.substr(1)) {
-      switch (std::tolower(static_cast<unsigned char>(c))) {
+      switch (common::ascii::to_lower(c)) {
         case 'c':
           kit::set_screen_option(kit, kit::option_cga_snow);
           break;

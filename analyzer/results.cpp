@@ -1,12 +1,15 @@
 // Result windows: searching the three databases, placing and filling one window per find, the notice.
 #include "analyzer/results.h"
 
+#include <array>
+#include <cstdio>
 #include <string>
 
 #include "analyzer/compute.h"
 #include "analyzer/explode.h"
 #include "analyzer/window_look.h"
 #include "tariff/pricing.h"
+#include "tariff/shown_field.h"
 
 namespace analyzer {
 
@@ -26,6 +29,31 @@ constexpr CellAt centre_corner{7, 27};
 constexpr CellAt left_cell{7, 5};
 constexpr CellAt right_cell{7, 55};
 
+// The cost table's layout: where each period's name stands in the heading, over the amounts of
+// its column. A period more needs a place here, in a window 26 characters wide inside.
+constexpr std::array<std::size_t, tariff::period_count> heading_columns = {7, 15, 22};
+constexpr std::size_t heading_width = 24;
+
+std::string cost_heading() {
+  std::string line(heading_width, ' ');
+  line.replace(1, 4, "MIN.");
+  for (std::size_t p = 0; p < heading_columns.size(); ++p)
+    line.replace(heading_columns[p], tariff::period_names[p].size(), tariff::period_names[p]);
+  return line;
+}
+
+// A row of the table: the minutes, then each period's amount, three blanks apart.
+std::string cost_row(int minutes, const tariff::call_cost& cost) {
+  char part[64];
+  std::snprintf(part, sizeof part, "\n%2d:", minutes);
+  std::string row = part;
+  for (std::size_t p = 0; p < cost.size(); ++p) {
+    std::snprintf(part, sizeof part, "%s$%-4.2f", p == 0 ? " " : "   ", static_cast<double>(cost[p]));
+    row += part;
+  }
+  return row;
+}
+
 kit::Handle window_at(Tarivon& t, CellAt c) {
   return kit::window_at(t.kit, c.row, c.col);
 }
@@ -37,18 +65,6 @@ void close_window_at(Tarivon& t, CellAt c) {
     kit::close_window(t.kit);
     forget_explode_record(t, h);
   }
-}
-
-std::string trim_right(std::string text) {
-  const std::size_t end = text.find_last_not_of(" \t\n\r\v\f");
-  text.erase(end == std::string::npos ? 0 : end + 1);
-  return text;
-}
-
-// A line end kept in the band field (a line without its band) would move the window cursor.
-std::string band_shown(const common::PrefixRecord& r) {
-  const auto c = static_cast<unsigned char>(r.band[0]);
-  return c < 0x20 ? std::string() : std::string(1, static_cast<char>(c));
 }
 
 }  // namespace
@@ -67,9 +83,10 @@ kit::Handle open_area_window(Tarivon& t, std::string_view area_code) {
   kit::set_title(t.kit, title, kit::title_centre, window_attr);
   kit::clear_window(t.kit, window_attr);
   kit::set_window_cursor(t.kit, 1, 1);
-  kit::window_printf(t.kit, " Prefix: %s   Band: %s", t.current_record.prefix.data(),
-                     band_shown(t.current_record).c_str());
-  const std::string city = trim_right("City: " + std::string(t.current_record.locale.data()));
+  const common::PrefixRecord& r = t.current_record;
+  kit::window_printf(t.kit, " Prefix: %s   Band: %s", std::string(tariff::prefix_text(r)).c_str(),
+                     std::string(tariff::band_text(r)).c_str());
+  const std::string city = "City: " + std::string(tariff::locality_text(r));
   kit::print_centred(t.kit, 3, window_attr, city);  // over 26 characters it is left out
   return window_at(t, centre_corner);
 }
@@ -82,11 +99,9 @@ void draw_cost_table(Tarivon& t) {
     return;
   }
   kit::set_window_cursor(t.kit, 5, 0);
-  kit::window_printf(t.kit, " MIN.  $$$     $$     $ ");
-  for (const int minutes : tariff::table_minutes) {
-    const tariff::call_cost c = *tariff::price_call(t.rates, band, minutes);
-    kit::window_printf(t.kit, "\n%2d: $%-4.2f   $%-4.2f   $%-4.2f", minutes, c[0], c[1], c[2]);
-  }
+  kit::window_printf(t.kit, "%s", cost_heading().c_str());
+  for (const int minutes : tariff::table_minutes)
+    kit::window_printf(t.kit, "%s", cost_row(minutes, *tariff::price_call(t.rates, band, minutes)).c_str());
 }
 
 void show_prefix_not_found(Tarivon& t) {
@@ -107,6 +122,11 @@ void show_prefix_not_found(Tarivon& t) {
   implode_window(t);
   kit::show_cursor(t.kit);
 }
+
+// The places of the result windows: the first find goes left, the second right, the third stays
+// in the centre; a fourth would open over the third.
+constexpr std::size_t result_places = 3;
+static_assert(tariff::area_count <= result_places, "the result windows have no place for another area code");
 
 void show_lookup_results(Tarivon& t, std::string_view prefix) {
   close_window_at(t, right_cell);

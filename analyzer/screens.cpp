@@ -3,6 +3,7 @@
 
 #include "analyzer/explode.h"
 #include "analyzer/window_look.h"
+#include "tariff/area_codes.h"
 
 namespace analyzer {
 
@@ -66,6 +67,10 @@ std::string database_line(const AreaSlot& slot) {
   return slot.area_code + " Database = " + slot.database_name;
 }
 
+// The window's interior has five rows: a blank one, then a row for each area code.
+constexpr int databases_rows = 5;
+static_assert(tariff::area_count < databases_rows, "the Current Databases window needs a row more");
+
 void show_databases(Tarivon& t) {
   // Without memory for its record the window is left out: nothing to show, nothing to wait for.
   if (explode_window(t, 2, 25, 8, 55, window_style, window_attr, window_attr) == 0) return;
@@ -73,7 +78,7 @@ void show_databases(Tarivon& t) {
   kit::add_shadow(t.kit, shadow_attr);
   kit::hide_cursor(t.kit);
   // A line too long for the 29 columns is left out by the kit; its row stays blank.
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < static_cast<int>(tariff::area_count); ++i)
     kit::print_centred(t.kit, 1 + i, window_attr, database_line(slot_in_file_order(t, i)));
   kit::wait_key_timed(t.kit, databases_ticks);
   implode_window(t);

@@ -62,7 +62,8 @@ struct Tarivon {
   std::unique_ptr<kit::SavedScreen> saved_screen;
 };
 
-// The slot of an area code in the order of the configuration file and the database window (312, 708, 815).
+// The slot of an area code in the order of the configuration file and the database window
+// (tariff::area_codes).
 AreaSlot& slot_in_file_order(Tarivon& t, int index);
 
 // The whole program, from the first step of start-up to its exit; args[0] is the program name.

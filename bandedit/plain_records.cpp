@@ -63,8 +63,7 @@ std::size_t copy_plain_run(common::DosTextIn& in, std::string_view locale, char 
   return taken;
 }
 
-RecordSink::RecordSink(common::DosTextOut& out, bool record_by_record, std::function<void()> after_write)
-    : out_(out), piece_(record_by_record ? line_bytes : sink_bytes), after_write_(std::move(after_write)) {
+RecordSink::RecordSink(common::StagedFile& out) : out_(out) {
   pending_.reserve(sink_bytes + line_bytes);
 }
 
@@ -77,7 +76,7 @@ void RecordSink::add(const common::PrefixRecord& record) {
   d[common::record_width - 1] = record.band[0];
   d[common::record_width] = '\r';
   d[common::record_width + 1] = '\n';
-  if (pending_.size() >= piece_) flush();
+  if (pending_.size() >= sink_bytes) flush();
 }
 
 void RecordSink::add_run(std::string_view records, char band) {
@@ -85,16 +84,12 @@ void RecordSink::add_run(std::string_view records, char band) {
   pending_ += records;
   for (std::size_t i = at + common::record_width - 1; i < pending_.size(); i += line_bytes)
     pending_[i] = band;
-  if (pending_.size() >= piece_) flush();
+  if (pending_.size() >= sink_bytes) flush();
 }
 
 bool RecordSink::flush() {
-  // The bytes already stand as on disk, CR LF included: they go to the stream as they are.
-  for (std::size_t at = 0; at < pending_.size() && !failed_; at += piece_) {
-    const std::size_t n = std::min(piece_, pending_.size() - at);
-    if (std::fwrite(pending_.data() + at, 1, n, out_.file()) != n) failed_ = true;
-  }
-  if (!pending_.empty() && !failed_ && after_write_) after_write_();
+  // The bytes already stand as on disk, CR LF included: they go to the copy as they are.
+  if (!pending_.empty() && !failed_ && !out_.write(pending_)) failed_ = true;
   pending_.clear();
   return !failed_;
 }

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "common/dos_text.h"
 #include "common/prefix_db.h"
+#include "common/staged_file.h"
 
 namespace bandedit {
 
@@ -23,13 +23,10 @@ class RecordSink;
 // characters) and hands them to the sink with the band replaced. Gives how many it took.
 std::size_t copy_plain_run(common::DosTextIn& in, std::string_view locale, char band, RecordSink& sink);
 
-// Gathers full-width records as they stand on disk and hands them to the file in large pieces, or
-// (`record_by_record`) one write per record, so that a run killed mid-write leaves no record cut.
-// `after_write`, when given, runs after each piece has gone to the file.
+// Gathers full-width records as they stand on disk and hands them to the copy in large pieces.
 class RecordSink {
  public:
-  explicit RecordSink(common::DosTextOut& out, bool record_by_record = false,
-                      std::function<void()> after_write = {});
+  explicit RecordSink(common::StagedFile& out);
   // A record whose fields fill their widths (as take_plain_record gives them).
   void add(const common::PrefixRecord& record);
   // Plain records as they stand in the source, each given `band`.
@@ -38,10 +35,8 @@ class RecordSink {
   bool failed() const { return failed_; }
 
  private:
-  common::DosTextOut& out_;
+  common::StagedFile& out_;
   std::string pending_;
-  std::size_t piece_;  // the most one write takes, whole records
-  std::function<void()> after_write_;
   bool failed_ = false;
 };
 

@@ -8,12 +8,13 @@
 #include <system_error>
 
 #include "bandedit/plain_records.h"
-#include "bandedit/staged_output.h"
+#include "common/ascii.h"
 #include "common/dos_text.h"
 #include "common/locate_file.h"
 #include "common/prefix_db.h"
+#include "common/staged_file.h"
 #include "kit/line_input.h"
-#include "tariff/bands.h"
+#include "tariff/typed_record.h"
 
 namespace bandedit {
 
@@ -29,8 +30,7 @@ constexpr int key_escape = 27;
 
 // The name as typed, trailing white space removed, with the extension: what the messages show.
 std::string file_name(std::string typed) {
-  typed.erase(typed.find_last_not_of(" \t\n\v\f\r") + 1);
-  return typed + std::string(extension);
+  return std::string(common::ascii::trim_right(typed, common::ascii::white_space)) + std::string(extension);
 }
 
 // The file that name stands for: an existing one whose name matches it in any case (the files of
@@ -81,19 +81,23 @@ bool read_counted(common::DosTextIn& in, CountedRecord& r) {
   return !in.failed();
 }
 
-// The fields as read, the band given, a line end.
-bool write_counted(common::DosTextOut& out, const CountedRecord& r, char band) {
+// The fields as read, the band given, a line end; a line feed goes out as CR LF, as DOS writes it.
+bool write_counted(common::StagedFile& out, const CountedRecord& r, char band) {
   std::string text;
-  text.reserve(common::record_width + 1);
-  text += r.locale();
-  text += r.prefix();
-  text += band;
-  text += '\n';
+  text.reserve(common::record_width + 4);
+  for (std::string_view field : {r.locale(), r.prefix(), std::string_view(&band, 1), std::string_view("\n")})
+    for (char c : field) {
+      if (c == '\n') text += '\r';
+      text += c;
+    }
   return out.write(text);
 }
 
-// Waits for '*', 'B', 'C' or 'D' in either case; nothing on Escape or at the end of input.
-std::optional<char> ask_band(kit::Console& console, std::string_view prefix, std::string_view locale) {
+constexpr int input_ended = -1;
+
+// Waits for '*', 'B', 'C' or 'D' in either case; Escape (key_escape) or the end of the input
+// (input_ended) instead.
+int ask_band(kit::Console& console, std::string_view prefix, std::string_view locale) {
   console.write("\n");
   console.write_data(prefix);
   console.write("\t");
@@ -101,11 +105,11 @@ std::optional<char> ask_band(kit::Console& console, std::string_view prefix, std
   console.write("\tBand (*,B,C,D) = ");
   for (;;) {
     int key = console.read_key();
-    if (key < 0 || key == key_escape) return std::nullopt;
-    char c = static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
-    if (tariff::is_band(c)) {
-      console.write(std::string(1, c));
-      return c;
+    if (key < 0) return input_ended;
+    if (key == key_escape) return key_escape;
+    if (const std::optional<char> band = tariff::typed_band(static_cast<char>(key))) {
+      console.write(std::string(1, *band));
+      return *band;
     }
   }
 }
@@ -120,15 +124,17 @@ bool same_locale(std::string_view locale, const std::string& remembered) {
 
 struct Copy {
   common::DosTextIn& source;
-  common::DosTextOut& destination;
+  common::StagedFile& destination;
   RecordSink sink;
   std::string remembered_locale;
   char band = 0;
   bool write_failed = false;
 };
 
-// Copies record by record, until the source ends; false when the user ended it at a question.
-bool copy_records(kit::Console& console, Copy& copy) {
+enum class CopyEnd { source_ended, escaped, input_ended };
+
+// Copies record by record, until the source ends or the questions do.
+CopyEnd copy_records(kit::Console& console, Copy& copy) {
   for (;;) {
     // The run of records that repeat the remembered locality goes across in bulk.
     copy_plain_run(copy.source, copy.remembered_locale, copy.band, copy.sink);
@@ -140,19 +146,20 @@ bool copy_records(kit::Console& console, Copy& copy) {
       record.locale_length = common::locale_width;
       record.prefix_length = common::prefix_width;
     } else {
-      if (!read_counted(copy.source, record)) return true;
+      if (!read_counted(copy.source, record)) return CopyEnd::source_ended;
       // The source ended before this record's prefix: a remnant of leftovers, not a record. (Its
       // band is not needed: every band written is chosen here.)
-      if (record.prefix_length == 0) return true;
+      if (record.prefix_length == 0) return CopyEnd::source_ended;
     }
     if (!same_locale(record.locale(), copy.remembered_locale)) {
-      // (What was answered so far need not be on disk while the user thinks: a staged copy counts
-      // only once committed, and one written in place goes out a record at a time.)
-      // Nothing of this copy will count once a write failed: no more questions.
-      if (copy.write_failed || copy.sink.failed()) return true;
-      std::optional<char> band = ask_band(console, record.prefix(), record.locale());
-      if (!band) return false;
-      copy.band = *band;
+      // (What was answered so far need not be on disk while the user thinks: the copy counts only
+      // once committed.) Nothing of this copy will count once a write or a read failed: no more
+      // questions.
+      if (copy.write_failed || copy.sink.failed() || copy.source.failed()) return CopyEnd::source_ended;
+      const int band = ask_band(console, record.prefix(), record.locale());
+      if (band == key_escape) return CopyEnd::escaped;
+      if (band == input_ended) return CopyEnd::input_ended;
+      copy.band = static_cast<char>(band);
       copy.remembered_locale = record.locale();
     }
     if (plain) {
@@ -165,12 +172,42 @@ bool copy_records(kit::Console& console, Copy& copy) {
 }
 
 // The copy becomes the destination only when every write went through; otherwise the
-// destination is left as it was.
-int close_destination(kit::Console& console, StagedOutput& destination, bool write_failed,
+// destination is left as it was (or, should even writing it back fail, its old contents are in
+// the backup named).
+int close_destination(kit::Console& console, common::StagedFile& destination, bool write_failed,
                       const std::string& name) {
-  if (!write_failed && destination.commit()) return exit_done;
+  switch (write_failed ? common::StagedFile::Committed::failed : destination.commit()) {
+    case common::StagedFile::Committed::done:
+      return exit_done;
+    case common::StagedFile::Committed::not_synced:
+      say(console, "\nOutput file ", name, " is written but may not be on the disk yet!");
+      return exit_write_failed;
+    case common::StagedFile::Committed::failed:
+      break;
+  }
   say(console, "\nCould not write output file ", name, "!");
+  if (!destination.backup_left().empty())
+    say(console, "\nIts old contents are in ", destination.backup_left(), "!");
   return exit_write_failed;
+}
+
+// Why the destination cannot be written, said before anything is asked.
+int refuse_destination(kit::Console& console, const common::StagedFile::Opened& opened,
+                       const std::string& name) {
+  using Problem = common::StagedFile::Problem;
+  if (opened.problem == Problem::busy) {
+    say(console, "\nAnother run is writing output file ", name, "!");
+  } else if (opened.problem == Problem::backup_stands) {
+    say(console, "\nA run that wrote output file ", name,
+        " ended in its last step; its old contents are in ");
+    console.write_data(opened.backup);
+    console.write(
+        ": copy that file over it to restore them (or remove it to keep the file as it is),"
+        " then run TVBAND again!");
+  } else {
+    say(console, "\nCould not open output file ", name, "!");
+  }
+  return exit_open_failed;
 }
 
 }  // namespace
@@ -198,18 +235,25 @@ int run_tvband(kit::Console& console) {
     say(console, "\nOutput file ", destination_name, " is the input file!");
     return exit_open_failed;
   }
-  std::optional<StagedOutput> destination = StagedOutput::open(destination_path);
-  if (!destination) {
-    say(console, "\nCould not open output file ", destination_name, "!");
+  common::StagedFile::Opened opened = common::StagedFile::open(destination_path, "tvband");
+  if (!opened.file) return refuse_destination(console, opened, destination_name);
+  common::StagedFile& destination = *opened.file;
+
+  Copy copy{*source, destination, RecordSink(destination), {}, 0, false};
+  const CopyEnd end = copy_records(console, copy);
+  if (!copy.sink.flush()) copy.write_failed = true;
+  // A read that failed is no end of the source: the copy is short, and it is not made the destination.
+  if (source->failed()) {
+    say(console, "\nCould not read file name ", source_name, "!");
     return exit_open_failed;
   }
-
-  RecordSink sink(destination->out(), destination->in_place(), [&] { destination->start_writeback(); });
-  Copy copy{*source, destination->out(), std::move(sink), {}, 0, false};
-  copy_records(console, copy);
-  if (!copy.sink.flush()) copy.write_failed = true;
+  if (end == CopyEnd::input_ended) {
+    say(console, "\nThe input ended before every band was given; output file ", destination_name,
+        " is left as it was!");
+    return exit_open_failed;
+  }
   source.reset();
-  return close_destination(console, *destination, copy.write_failed, destination_name);
+  return close_destination(console, destination, copy.write_failed, destination_name);
 }
 
 }  // namespace bandedit

@@ -5,8 +5,10 @@
 
 namespace bandedit {
 
-constexpr int exit_done = 0;            // copied, or Escape at a prompt or question, or the end of input
-constexpr int exit_open_failed = 1;     // a file cannot be opened, or the output would be the input
+constexpr int exit_done = 0;  // copied, or Escape at a prompt or question, or the input's end at a prompt
+// A file cannot be opened (or another run writes the output), the output would be the input, the
+// source cannot be read, or the input ended at a question: the output is left as it was.
+constexpr int exit_open_failed = 1;
 constexpr int exit_write_failed = 255;  // the output could not be written or closed
 
 // The whole dialogue on `console`; the files are named relative to the working directory.

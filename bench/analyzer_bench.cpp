@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "analyzer/window_look.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/terminal/terminfo.h"
+#include "tariff/area_codes.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
@@ -73,8 +75,9 @@ double cpu_seconds() {
 void to_prompt(analyzer::Tarivon& t) {
   kit::init_screen(t.kit);
   analyzer::draw_main_screen(t);
-  const char* names[3] = {"AC312.TVF", "AC708.TVF", "AC815.TVF"};
-  for (int i = 0; i < 3; ++i) analyzer::slot_in_file_order(t, i).database_name = names[i];
+  const std::array<const char*, tariff::area_count> names = {"AC312.TVF", "AC708.TVF", "AC815.TVF"};
+  for (int i = 0; i < static_cast<int>(tariff::area_count); ++i)
+    analyzer::slot_in_file_order(t, i).database_name = names[static_cast<std::size_t>(i)];
   const auto& r = analyzer::prefix_window_rect;
   kit::open_window(t.kit, r.top, r.left, r.bottom, r.right, analyzer::window_style, analyzer::window_attr,
                    analyzer::window_attr);

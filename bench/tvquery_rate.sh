@@ -47,10 +47,16 @@ awk -v n="$ROWS" '
   }' AC312.TVF AC708.TVF AC815.TVF >calls.csv
 
 # The same join in awk, for rows as generated (no quotes, every number found): the databases and
-# the rates read first, then each row normalised, looked up and priced.
+# the rates read first, then each row normalised, looked up and priced. The columns, and so the
+# periods between the locality and the error, are those of tvquery's own header row.
+header=$(printf 'number\n' | "$TVQUERY" --rate)
 rate_awk() {
-  awk -F, '
+  awk -F, -v header="$header" '
   BEGIN {
+    ncol = split(header, column, ",")
+    for (i = 1; i <= ncol; i++) if (column[i] == "locality") first_cost = i + 1
+    periods = ncol - first_cost
+    for (p = 1; p <= periods; p++) pidx[column[first_cost + p - 1]] = p
     while ((getline line < "TARIVON.CFG") > 0) {
       sub(/\r$/, "", line); v = substr(line, index(line, "=") + 1)
       if (++cfg <= 3) db[cfg] = v; else rate[cfg - 4] = v
@@ -65,17 +71,15 @@ rate_awk() {
         }
       }
     bi["*"] = 0; bi["B"] = 1; bi["C"] = 2; bi["D"] = 3
-    split("$$$ $$ $", pname, " ")
-    for (i = 1; i <= 3; i++) pidx[pname[i]] = i
   }
-  FNR == 1 && $1 == "number" { print "number,minutes,period,area_code,prefix,band,locality,$$$,$$,$,error"; next }
+  FNR == 1 && $1 == "number" { print header; next }
   {
     d = $1; gsub(/[^0-9]/, "", d); if (length(d) == 11) d = substr(d, 2)
-    key = substr(d, 1, 6); b = bi[band[key]]; m = $2
+    key = substr(d, 1, 6); b = bi[band[key]] * 2 * periods; m = $2
     printf "%s,%s,%s,%s,%s,%s,%s", $1, $2, $3, substr(d, 1, 3), substr(d, 4, 3), band[key], locality[key]
-    for (p = 1; p <= 3; p++) {
+    for (p = 1; p <= periods; p++) {
       if ($3 == "" || pidx[$3] == p)
-        printf ",%.2f", (rate[b * 6 + p - 1] + (m - 1) * rate[b * 6 + p + 2]) / 100
+        printf ",%.2f", (rate[b + p - 1] + (m - 1) * rate[b + periods + p - 1]) / 100
       else printf ","
     }
     printf ",\n"

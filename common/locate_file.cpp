@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/ascii.h"
 #include "common/trust.h"
 
 // The data directory relative to the program directory; the build sets it from its install
@@ -31,13 +32,9 @@ bool is_regular(const fs::path& p) {
   return fs::is_regular_file(p, ec);  // follows links; a directory or a device is not a database
 }
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string lowered(std::string_view name) {
   std::string s(name);
-  std::transform(s.begin(), s.end(), s.begin(), lower);
+  std::transform(s.begin(), s.end(), s.begin(), common::ascii::to_lower);
   return s;
 }
 

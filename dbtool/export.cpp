@@ -1,9 +1,9 @@
 // tvdb export: the records of a database, as the programs read them, as CSV in UTF-8.
 #include <string>
 
+#include "common/csv.h"
 #include "common/prefix_db.h"
 #include "common/shown_text.h"
-#include "dbtool/csv.h"
 #include "dbtool/out_buffer.h"
 #include "dbtool/tvdb.h"
 #include "tariff/shown_field.h"
@@ -24,12 +24,13 @@ int run_export(std::string_view file, std::ostream& out, std::ostream& err) {
     // A fresh record each time: a short last line would otherwise keep fields of the one before.
     common::PrefixRecord record{};
     if (!common::read_record(*in, record)) break;
+    const tariff::ShownRecord shown = tariff::shown_record(record);
     row.clear();
-    append_csv_field(row, tariff::field_text(record.prefix));
+    common::append_csv_field(row, shown.prefix);
     row.push_back(',');
-    append_csv_field(row, tariff::field_text(record.locale));
+    common::append_csv_field(row, shown.locality);
     row.push_back(',');
-    append_csv_field(row, tariff::field_text(record.band));
+    common::append_csv_field(row, shown.band);
     row.push_back('\n');
     csv.append(row);
   }

@@ -12,13 +12,14 @@
 #include <filesystem>
 #include <string>
 
+#include "common/ascii.h"
 #include "common/cp437.h"
+#include "common/csv.h"
 #include "common/prefix_db.h"
 #include "common/shown_text.h"
+#include "common/staged_file.h"
 #include "dbtool/cp437_text.h"
-#include "dbtool/csv.h"
 #include "dbtool/out_buffer.h"
-#include "dbtool/staged_records.h"
 #include "dbtool/tvdb.h"
 #include "tariff/bands.h"
 #include "tariff/prefix.h"
@@ -35,20 +36,20 @@ constexpr std::size_t disk_width = common::record_width + 2;  // with CR LF
 // of up to three UTF-8 bytes each), so that only input that is no CSV of records reaches it.
 constexpr std::size_t longest_row = 4096;
 
+using common::CsvProblem;
+using common::CsvReader;
+using common::CsvRow;
+
+// A prefix or band cell without the spaces around it.
 std::string_view trim_blanks(std::string_view s) {
-  const std::size_t start = s.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  return s.substr(start, s.find_last_not_of(' ') - start + 1);
+  return common::ascii::trim(s, common::ascii::spaces);
 }
 
 bool is_header(const CsvRow& row) {
-  constexpr std::array<std::string_view, 3> names = {"prefix", "locality", "band"};
+  constexpr auto names = std::to_array<std::string_view>({"prefix", "locality", "band"});
   if (row.fields.size() != names.size()) return false;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    std::string f(trim_blanks(row.fields[i]));
-    std::transform(f.begin(), f.end(), f.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
-    if (f != names[i]) return false;
-  }
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (!common::is_column_name(row.fields[i], names[i])) return false;
   return true;
 }
 
@@ -148,7 +149,7 @@ struct RowChecker {
     // Trailing blanks are padding anyway; blanks in front belong to the name. An empty locality is
     // a record of 23 blanks, as tventry writes one when its locality entry is left with Escape.
     std::string_view locality = row.fields[1];
-    locality = locality.substr(0, locality.find_last_not_of(' ') + 1);
+    locality = common::ascii::trim_right(locality, common::ascii::spaces);
     std::string_view bytes = locality;  // printable ASCII is its own code page 437 form
     if (!std::all_of(locality.begin(), locality.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
       Cp437Text text = utf8_to_cp437(locality);
@@ -210,19 +211,6 @@ struct CsvInput {
   }
 };
 
-// Where a new database is to be made: the name itself, or where a symbolic link that leads nowhere
-// yet points, as an open for writing would have made it.
-std::string place_of_new_file(std::string_view file) {
-  fs::path place{std::string(file)};
-  std::error_code ec;
-  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(place, ec)); ++hops) {
-    const fs::path to = fs::read_symlink(place, ec);
-    if (ec) break;
-    place = to.is_absolute() ? to : place.parent_path() / to;
-  }
-  return place.string();
-}
-
 bool open_csv(std::string_view csv, std::istream& in, CsvInput& input, std::string& why) {
   if (csv == "-") {
     input.stream = &in;
@@ -253,15 +241,33 @@ int run_import(std::string_view csv, std::string_view file, std::istream& in, st
     err << "tvdb: cannot read " << csv_shown << ": " << why << "\n";
     return exit_usage;
   }
+  // The database is locked before it is read, so that what is checked against is what is appended to.
+  common::StagedFile::Opened opened = common::StagedFile::open(std::string(file), "tvdb-import");
+  if (opened.problem == common::StagedFile::Problem::busy) {
+    err << "tvdb: another run is writing " << file_shown << "; it is left as it was\n";
+    return exit_failed;
+  }
+  if (opened.problem == common::StagedFile::Problem::backup_stands) {
+    err << "tvdb: a run that wrote " << file_shown << " ended in its last step; its old contents are in "
+        << common::shown_text(opened.backup)
+        << ": copy that file over it to restore them (or remove it to keep the file as it is);"
+           " nothing written\n";
+    return exit_failed;
+  }
   Existing db;
   if (!read_existing(file, db, why)) {
     err << "tvdb: cannot read " << file_shown << ": " << why << "\n";
     return exit_usage;
   }
+  // A database that cannot be written to is found out where the writing would begin.
+  common::StagedFile* const staged = opened.file.get();
+  if (staged != nullptr && db.exists) {
+    staged->copy_present_contents();
+    if (db.lacks_line_end) staged->write("\r\n");
+  }
 
   OutBuffer report(err);
   RowChecker checker{csv_shown, file_shown, db, report, 0, {}, {}};
-  StagedRecords staged(db.exists ? std::string(file) : place_of_new_file(file), db.exists);
   CsvReader reader(input.source(), longest_row, true);
   CsvRow row;
   CsvProblem problem;
@@ -277,8 +283,8 @@ int run_import(std::string_view csv, std::string_view file, std::istream& in, st
     }
     if (std::exchange(first, false) && is_header(row)) continue;
     // Once a row is refused nothing is written, so the rest is only checked.
-    if (checker.check(row, disk) && checker.problems == 0)
-      staged.add(std::string_view(disk.data(), disk.size()));
+    if (checker.check(row, disk) && checker.problems == 0 && staged != nullptr)
+      staged->write(std::string_view(disk.data(), disk.size()));
     ++records;
   }
   if (reader.read_failed()) {
@@ -303,8 +309,21 @@ int run_import(std::string_view csv, std::string_view file, std::istream& in, st
         << " nothing written (tvdb check shows where it stands)\n";
     return exit_failed;
   }
-  if (!staged.commit(db.lacks_line_end)) {
-    err << "tvdb: writing " << file_shown << " failed: " << staged.why() << "; it is left as it was\n";
+  const common::StagedFile::Committed committed =
+      staged != nullptr ? staged->commit() : common::StagedFile::Committed::failed;
+  if (committed == common::StagedFile::Committed::not_synced) {
+    err << "tvdb: " << file_shown
+        << " is written but may not be on the disk yet: syncing its directory failed: "
+        << std::strerror(staged->error()) << "\n";
+    return exit_failed;
+  }
+  if (committed != common::StagedFile::Committed::done) {
+    const int error = staged != nullptr ? staged->error() : opened.error;
+    err << "tvdb: writing " << file_shown << " failed: " << std::strerror(error != 0 ? error : EIO);
+    if (staged != nullptr && !staged->backup_left().empty())
+      err << "; its old contents are in " << common::shown_text(staged->backup_left()) << "\n";
+    else
+      err << "; it is left as it was\n";
     return exit_failed;
   }
   out << records << (records == 1 ? " record" : " records") << " appended to " << file_shown << "\n";

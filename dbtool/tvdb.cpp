@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/program_answer.h"
 #include "common/shown_text.h"
 
 namespace dbtool {
@@ -78,14 +79,11 @@ int run_tvdb(std::span<const std::string_view> args, std::istream& in, std::ostr
   if (args.empty()) return usage_error(err, "no command given");
   const std::string_view command = args[0];
   const std::span<const std::string_view> rest = args.subspan(1);
-  if (command == "--help" || command == "-h") {
-    out << usage_text << help_text;
-    return exit_ok;
-  }
-  if (command == "--version") {
-    out << "tvdb " TARIVON_VERSION "\n";
-    return exit_ok;
-  }
+  if (command == "--help" || command == "-h")
+    return common::write_answer(out, err, "tvdb", std::string(usage_text) + std::string(help_text),
+                                exit_failed);
+  if (command == "--version")
+    return common::write_answer(out, err, "tvdb", common::version_text("tvdb"), exit_failed);
   if (command == "check") {
     if (rest.empty()) return usage_error(err, "check needs at least one FILE");
     return run_check(rest, out, err);

@@ -14,8 +14,10 @@
 namespace dbtool {
 
 constexpr int exit_ok = 0;
-constexpr int exit_failed = 1;  // check: something found; export and import: nothing or not all done
-constexpr int exit_usage = 2;   // a usage error, or a file that cannot be read
+// check: something found; export and import: nothing or not all done; --help and --version: not
+// written
+constexpr int exit_failed = 1;
+constexpr int exit_usage = 2;  // a usage error, or a file that cannot be read
 
 // The whole program; `args` are the arguments behind the program name. `in` stands for the CSV "-".
 int run_tvdb(std::span<const std::string_view> args, std::istream& in, std::ostream& out, std::ostream& err);

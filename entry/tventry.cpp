@@ -1,16 +1,16 @@
 // The entry builder's dialogue: a file name, then prefix, locality and band per record until Escape.
 #include "entry/tventry.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <optional>
+#include <cstring>
 #include <string>
-#include <system_error>
 
+#include "common/ascii.h"
 #include "common/dos_text.h"
+#include "common/file_write.h"
 #include "common/locate_file.h"
 #include "common/prefix_db.h"
 #include "kit/line_input.h"
@@ -59,48 +59,57 @@ void say(kit::Console& console, std::string_view before, std::string_view name, 
   console.write(after);
 }
 
-std::string trim_right(std::string s) {
-  s.erase(s.find_last_not_of(" \t\n\v\f\r") + 1);
-  return s;
-}
-
 struct Output {
   std::string name;  // as typed, for the messages
-  std::string path;  // the file it stands for
-  common::DosTextOut file;
+  int fd = -1;       // open for appending, locked when it is a regular file
+  bool regular = false;
+  ~Output() {
+    if (fd >= 0) ::close(fd);
+  }
 };
 
-// What is written to a regular file reaches the disk before the next prompt; a device has no disk.
-bool sync_file(std::FILE* f) {
+// Opens the file for appending, made when missing. A regular file is locked, so that two runs never
+// put their records into one another's; a device (/dev/null) takes them as it is.
+common::Locked open_output(const std::string& path, Output& out) {
+  constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK;  // a FIFO without a reader is refused
   struct stat st {};
-  const int fd = ::fileno(f);
-  if (::fstat(fd, &st) != 0) return false;
-  return !S_ISREG(st.st_mode) || ::fsync(fd) == 0;
+  common::Locked locked = common::Locked::failed;
+  if (::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
+    out.fd = ::open(path.c_str(), (flags & ~O_CREAT) | O_CLOEXEC);
+    locked = out.fd >= 0 ? common::Locked::yes : common::Locked::failed;
+  } else {
+    out.fd = common::open_locked(path, flags, 0666, locked);
+  }
+  if (out.fd < 0) return locked;
+  if (::fstat(out.fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+    ::close(out.fd);
+    out.fd = -1;
+    return common::Locked::failed;
+  }
+  out.regular = S_ISREG(st.st_mode);
+  const int fl = ::fcntl(out.fd, F_GETFL);
+  if (fl >= 0) ::fcntl(out.fd, F_SETFL, fl & ~O_NONBLOCK);
+  return common::Locked::yes;
 }
 
-// Writes one record and hands it to the disk at once. When that fails, the file is cut back to
-// where the record began, so it never keeps part of one.
+// Writes one record in one piece and hands it to the disk at once. When that fails, the file is
+// cut back to where the record began, so it never keeps part of one.
 bool append_record(Output& out, const common::PrefixRecord& record) {
-  std::error_code size_unknown;
-  const std::uintmax_t size_before = std::filesystem::file_size(out.path, size_unknown);
-  bool ok = common::write_record(out.file, record);
-  ok = out.file.flush() && ok;
-  ok = ok && sync_file(out.file.file());
-  if (!ok) {
-    out.file.close();  // whatever the stream still held goes out now, before the cut
-    std::error_code ignored;
-    if (!size_unknown) std::filesystem::resize_file(out.path, size_before, ignored);
-  }
+  std::string text;
+  text.append(record.locale.data(), strnlen(record.locale.data(), record.locale.size()));
+  text.append(record.prefix.data(), strnlen(record.prefix.data(), record.prefix.size()));
+  text += record.band[0];
+  text += "\r\n";
+  struct stat before {};
+  const bool sized = out.regular && ::fstat(out.fd, &before) == 0;
+  const bool ok = common::write_all(out.fd, text) && (!out.regular || ::fsync(out.fd) == 0);
+  if (!ok && sized && ::ftruncate(out.fd, before.st_size) == 0) ::fsync(out.fd);
   return ok;
 }
 
 int write_failed(kit::Console& console, const std::string& name) {
   say(console, "\nCould not write file ", name, ".");
   return exit_write_failed;
-}
-
-int finish(kit::Console& console, Output& out) {
-  return out.file.close() ? exit_done : write_failed(console, out.name);
 }
 
 }  // namespace
@@ -111,24 +120,27 @@ int run_tventry(kit::Console& raw_console) {
 
   std::string name;
   kit::line_input(console, name, name_format);
-  name = trim_right(name);
+  name = std::string(common::ascii::trim_right(name, common::ascii::white_space));
   // An existing file whose name matches in any case is the one appended to, so that a database
   // written on DOS in capitals is not joined by a second one beside it.
   std::string path = console.file_name(name);
   if (!name.empty()) path = common::find_in_any_case(path).value_or(path).string();
-  std::optional<common::DosTextOut> file;
-  if (!name.empty()) file = common::DosTextOut::open(path, common::DosTextOut::Mode::append);
-  if (!file) {
+  Output out{name};
+  const common::Locked locked = name.empty() ? common::Locked::failed : open_output(path, out);
+  if (locked == common::Locked::busy) {
+    say(console, "\nAnother run is writing file ", name, ".");
+    return exit_open_failed;
+  }
+  if (locked != common::Locked::yes) {
     say(console, "\nCould not open file ", name, ".");
     return exit_open_failed;
   }
-  Output out{name, path, std::move(*file)};
 
   const std::string locale_fmt = locale_format();
   for (;;) {
     console.write("\n\n");
     std::string prefix;
-    if (kit::line_input(console, prefix, prefix_format) != kit::line_entered) return finish(console, out);
+    if (kit::line_input(console, prefix, prefix_format) != kit::line_entered) return exit_done;
 
     console.write("\n");
     std::string locale;
@@ -141,7 +153,10 @@ int run_tventry(kit::Console& raw_console) {
       kit::line_input(console, band, band_format);
     }
     // The input ended inside the record: what was typed of it is dropped, nothing written.
-    if (console.ended) return finish(console, out);
+    if (console.ended) {
+      say(console, "\nThe input ended inside a record; nothing of it was written to file ", out.name, ".");
+      return exit_input_ended;
+    }
 
     if (!append_record(out, tariff::typed_record(prefix, locale, band[0])))
       return write_failed(console, out.name);

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t eq = line.find('=');
     const std::string_view value =
         eq == std::string::npos ? std::string_view() : std::string_view(line).substr(eq + 1);
-    if (n <= 3) {
+    if (n <= static_cast<int>(tariff::area_count)) {
       std::string name(value.substr(0, value.find('\n')));
       name.erase(
           0, name.find_first_not_of(' ') == std::string::npos ? name.size() : name.find_first_not_of(' '));
@@ -110,8 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a database name was read wrongly");
       continue;
     }
-    const int k = n - 4, band = k / 6, period = k % 3;
-    float& rate = k % 6 < 3 ? want.first_minute[period][band] : want.additional_minute[period][band];
+    // Band by band, the first-minute rate of each period, then the additional-minute rates.
+    const int k = n - static_cast<int>(tariff::area_count) - 1, per_band = 2 * tariff::period_count;
+    const int band = k / per_band, period = k % tariff::period_count;
+    float& rate = k % per_band < tariff::period_count ? want.first_minute[period][band]
+                                                      : want.additional_minute[period][band];
     if (std::optional<float> r = model_rate(value)) rate = *r;
     const float parsed = tariff::parse_rate(value).value_or(0.0f);
     if (parsed != model_rate(value).value_or(0.0f)) {
@@ -137,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tariff::Configuration checked = config;
     setenv("PATH", "", 1);
     tariff::check_databases(checked);
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < tariff::area_count; ++i) {
       const std::string& before = config.database_names[i];
       const std::string& after = checked.database_names[i];
       check(after.empty() || after == before, "check_databases changed a name");

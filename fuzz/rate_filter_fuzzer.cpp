@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string whole = rate(book, input, input.size() + 1, &unrated);
   check(rate(book, input, piece) == whole, "input in pieces rated otherwise than in one");
 
-  // Every line that is not blank gives one row of eleven fields; a header row the columns.
+  // Every line that is not blank gives one row with a field for each column; a header row the columns.
   std::size_t lines = 0;
   for (std::size_t start = 0; start < input.size();) {
     std::size_t end = input.find('\n', start);
@@ -108,14 +108,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view row = std::string_view(whole).substr(start, end - start);
     start = end + 1;
     ++rows;
-    if (row == query::rate_header.substr(0, query::rate_header.size() - 1)) continue;
+    if (row == std::string_view(query::rate_header()).substr(0, query::rate_header().size() - 1)) continue;
     check(read_row(row, fields), "a row that is no CSV");
-    check(fields.size() == 11, "a row without eleven fields");
-    const bool rated = fields[10].empty();
+    check(fields.size() == query::rate_column::count, "a row without a field for each column");
+    const bool rated = fields[query::rate_column::error].empty();
     if (!rated) ++errors;
-    for (std::size_t k = 7; k < 10; ++k) check(rated || fields[k].empty(), "a row not rated with a cost");
-    check(!rated || !fields[7].empty() || !fields[8].empty() || !fields[9].empty(),
-          "a row rated without a cost");
+    bool cost = false;
+    for (std::size_t k = query::rate_column::first_cost; k < query::rate_column::error; ++k) {
+      check(rated || fields[k].empty(), "a row not rated with a cost");
+      cost = cost || !fields[k].empty();
+    }
+    check(!rated || cost, "a row rated without a cost");
     for (const std::string& f : fields)
       for (const char c : f)
         check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "a control byte written");

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/csv.h"
 #include "common/prefix_db.h"
-#include "dbtool/csv.h"
 #include "dbtool/tvdb.h"
 #include "fuzz/check.h"
 #include "fuzz/scratch_dir.h"
@@ -46,21 +46,21 @@ std::vector<std::string> records_of(const std::string& path, bool capitals = fal
 }
 
 void csv_round_trip(std::string_view text) {
-  const dbtool::CsvTable table = dbtool::parse_csv(text);
+  const common::CsvTable table = common::parse_csv(text);
   std::string again;
-  for (const dbtool::CsvRow& row : table.rows) {
+  for (const common::CsvRow& row : table.rows) {
     check(!row.fields.empty(), "a row without fields");
     for (std::size_t i = 0; i < row.fields.size(); ++i) {
       if (i > 0) again += ',';
-      dbtool::append_csv_field(again, row.fields[i]);
+      common::append_csv_field(again, row.fields[i]);
     }
     again += '\n';
   }
-  const dbtool::CsvTable reread = dbtool::parse_csv(again);
+  const common::CsvTable reread = common::parse_csv(again);
   check(reread.problems.empty(), "rows written by append_csv_field do not parse");
   // A row of one empty field is an empty line when written, and empty lines are no rows.
   std::vector<std::vector<std::string>> want;
-  for (const dbtool::CsvRow& row : table.rows)
+  for (const common::CsvRow& row : table.rows)
     if (!(row.fields.size() == 1 && row.fields[0].empty())) want.push_back(row.fields);
   check(reread.rows.size() == want.size(), "written rows parse to another number of rows");
   for (std::size_t i = 0; i < want.size(); ++i)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/ascii.h"
 #include "kit/window.h"
 
 namespace kit {
@@ -12,11 +13,10 @@ using namespace detail;
 
 namespace {
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
+using common::ascii::is_digit;
+
 bool all_blank(std::string_view s) {
-  return s.find_first_not_of(' ') == std::string_view::npos;
+  return common::ascii::trim(s, common::ascii::spaces).empty();
 }
 
 // The mask character a position must satisfy once the field is checked; unlike typing, a blank
@@ -160,10 +160,8 @@ namespace detail {
 
 std::string right_align_number(std::string_view text) {
   const std::size_t width = text.size();
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return width == 0 ? std::string() : std::string(width - 1, ' ') + '0';
-  const std::size_t last = text.find_last_not_of(' ');
-  std::string_view number = text.substr(first, last - first + 1);
+  std::string_view number = common::ascii::trim(text, common::ascii::spaces);
+  if (number.empty()) return width == 0 ? std::string() : std::string(width - 1, ' ') + '0';
   std::string sign;
   if (number.front() == '-' || number.front() == '+') {
     sign = number.front() == '-' ? "-" : "";

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ascii.h"
+
 namespace kit {
 
 namespace {
@@ -109,10 +111,10 @@ std::optional<Stretch> advance(Entry& e) {
 }
 
 unsigned char to_upper(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+  return static_cast<unsigned char>(common::ascii::to_upper(static_cast<char>(c)));
 }
 unsigned char to_lower(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+  return static_cast<unsigned char>(common::ascii::to_lower(static_cast<char>(c)));
 }
 
 enum class Offer { taken, refused, invalid };

@@ -19,7 +19,6 @@ int line_input(Console& console, std::string& buffer, std::string_view format);
 
 // The rules of the mask characters and options, for the tools and their tests.
 constexpr std::string_view reserved_chars = "*?;,=+<>|/[]\"";
-bool is_mask_char(char mask);
 // Whether `mask` takes the character c; nothing when `mask` is not a mask character.
 std::optional<bool> mask_takes(char mask, unsigned char c);
 // Mixed case: upper case first in the text or behind a blank , - . / or _, else lower case.

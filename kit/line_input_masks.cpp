@@ -2,6 +2,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/ascii.h"
 #include "kit/line_input.h"
 
 namespace kit {
@@ -13,7 +14,7 @@ bool is_letter(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 bool is_digit(unsigned char c) {
-  return c >= '0' && c <= '9';
+  return common::ascii::is_digit(static_cast<char>(c));
 }
 bool is_hex(unsigned char c) {
   return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -26,10 +27,6 @@ bool in(std::string_view set, unsigned char c) {
 }
 
 }  // namespace
-
-bool is_mask_char(char mask) {
-  return mask_takes(mask, 'x').has_value();
-}
 
 std::optional<bool> mask_takes(char mask, unsigned char c) {
   switch (mask) {
@@ -70,9 +67,9 @@ std::optional<bool> mask_takes(char mask, unsigned char c) {
 
 unsigned char mixed_case(std::string_view text_before, unsigned char c) {
   bool word_start = text_before.empty() || in(" ,-./_", static_cast<unsigned char>(text_before.back()));
-  if (word_start && c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
-  if (!word_start && c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
-  return c;
+  const char typed = static_cast<char>(c);
+  return static_cast<unsigned char>(word_start ? common::ascii::to_upper(typed)
+                                               : common::ascii::to_lower(typed));
 }
 
 }  // namespace kit

@@ -7,19 +7,17 @@
 #include <optional>
 
 #include "common/cp437.h"
-#include "common/locate_file.h"
 #include "common/prefix_db.h"
 #include "common/shown_text.h"
 #include "common/utf8.h"
 #include "query/report.h"
 #include "query/tvquery.h"
+#include "tariff/area_codes.h"
+#include "tariff/shown_field.h"
 
 namespace query {
 
 namespace {
-
-// Positions in the configuration's order (312, 708, 815) of the search order 708, 312, 815.
-constexpr std::array<std::size_t, 3> search_order = {1, 0, 2};
 
 // The lower-case letter of a capital, for every letter code page 437 shows in either case (and
 // the capitals of its lower-case letters that it lacks, such as Ê for ê); anything else as it is.
@@ -41,10 +39,6 @@ char32_t folded(char32_t c) {
   }
 }
 
-std::string field_text(const char* field, std::size_t size) {
-  return common::cp437_to_utf8(std::string_view(field, strnlen(field, size)));
-}
-
 }  // namespace
 
 std::vector<FoundRecord> find_localities(const tariff::Configuration& config, std::string_view text) {
@@ -56,27 +50,17 @@ std::vector<FoundRecord> find_localities(const tariff::Configuration& config, st
   }
   std::vector<FoundRecord> found;
   std::u32string locality;
-  for (const std::size_t area : search_order) {
-    const std::optional<std::filesystem::path> path =
-        common::locate_data_file(config.database_names[area], config.directory);
-    if (!path) continue;
-    std::optional<common::DosTextIn> in = common::DosTextIn::open(*path);
+  for (const std::size_t area : tariff::search_order) {
+    std::optional<common::DosTextIn> in = tariff::open_database(config, area);
     if (!in) continue;
     common::PrefixRecord record{};  // reused, as a search reuses it
     while (common::read_record(*in, record)) {
-      std::string_view shown(record.locale.data(), strnlen(record.locale.data(), record.locale.size()));
-      const std::size_t end = shown.find_last_not_of(" \t\n\r\v\f");
-      shown = shown.substr(0, end == std::string_view::npos ? 0 : end + 1);
       locality.clear();
-      for (const unsigned char c : shown) locality += folded(common::cp437_glyph(c));
+      for (const unsigned char c : tariff::locality_text(record)) locality += folded(common::cp437_glyph(c));
       if (locality.find(wanted) == std::u32string::npos) continue;
-      FoundRecord r;
-      r.area_code = std::to_string(tariff::area_codes[area]);
-      r.prefix = field_text(record.prefix.data(), record.prefix.size());
-      const auto band = static_cast<unsigned char>(record.band[0]);
-      r.band = band < 0x20 ? std::string() : common::cp437_to_utf8(std::string_view(record.band.data(), 1));
-      r.locality = common::cp437_to_utf8(shown);
-      found.push_back(std::move(r));
+      tariff::ShownRecord shown = tariff::shown_record(record);
+      found.push_back({std::to_string(tariff::area_codes[area]), std::move(shown.prefix),
+                       std::move(shown.band), std::move(shown.locality)});
     }
   }
   return found;
@@ -87,34 +71,21 @@ int run_find(const tariff::Configuration& config, std::string_view text, bool js
   const std::vector<FoundRecord> found = find_localities(config, text);
   std::string doc;
   if (json) {
-    doc = "{\n  \"find\": ";
-    append_json_string(doc, text);
-    doc += ",\n  \"results\": [";
+    begin_results_json(doc, "find", text);
     for (const FoundRecord& r : found) {
-      doc += &r == &found.front() ? "\n    {\"area_code\": " : ",\n    {\"area_code\": ";
-      append_json_string(doc, r.area_code);
-      doc += ", \"prefix\": ";
-      append_json_string(doc, r.prefix);
-      doc += ", \"band\": ";
-      append_json_string(doc, r.band);
-      doc += ", \"locality\": ";
-      append_json_string(doc, r.locality);
+      doc += &r == &found.front() ? "\n    {" : ",\n    {";
+      append_json_members(
+          doc, {{"area_code", r.area_code}, {"prefix", r.prefix}, {"band", r.band}, {"locality", r.locality}},
+          ", ");
       doc += "}";
     }
-    doc += found.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    end_results_json(doc, found.empty());
   } else {
-    for (const FoundRecord& r : found)
-      doc += "A.C. " + r.area_code + "   Prefix: " + r.prefix + "   Band: " + r.band +
-             "   City: " + r.locality + "\n";
+    for (const FoundRecord& r : found) doc += heading_line(r.area_code, r.prefix, r.band, r.locality);
     if (found.empty()) err << "Locality not found!\n";
   }
   out << doc;
-  out.flush();
-  if (!out) {
-    err << "tvquery: the results could not be written\n";
-    return exit_no_configuration;
-  }
-  return found.empty() ? exit_not_found : exit_found;
+  return flush_or_report(out, err, found.empty() ? exit_not_found : exit_found);
 }
 
 }  // namespace query

@@ -13,14 +13,14 @@ namespace query {
 
 struct FoundRecord {
   std::string area_code;
-  std::string prefix;    // the field as read, UTF-8
-  std::string band;      // as lookups show it: empty for a line end or NUL in the field
-  std::string locality;  // trailing white space removed, UTF-8
+  std::string prefix;  // as tariff::shown_record shows them
+  std::string band;
+  std::string locality;
 };
 
 // `text` (UTF-8) compared with each locality as its characters show, upper and lower case alike
 // (accented and Greek letters too: "é" finds "MÉLAN"); every record, in the databases' order
-// 708, 312, 815 and then each file's order, also one whose prefix an earlier record holds.
+// tariff::search_order and then each file's order, also one whose prefix an earlier record holds.
 std::vector<FoundRecord> find_localities(const tariff::Configuration& config, std::string_view text);
 
 // tvquery --find: one line per record (as the heading of a lookup) or JSON; exit code 0 when

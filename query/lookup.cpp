@@ -1,7 +1,6 @@
 // One prefix looked up in every area code's database, priced for the call lengths asked for.
 #include "query/lookup.h"
 
-#include "common/cp437.h"
 #include "common/prefix_db.h"
 #include "tariff/area_codes.h"
 #include "tariff/shown_field.h"
@@ -15,12 +14,11 @@ std::vector<AreaResult> look_up(const tariff::Configuration& config, std::string
     if (area_code && tariff::area_codes[i] != *area_code) continue;
     common::PrefixRecord record{};
     if (!common::find_prefix(prefix, config.database_names[i], record, config.directory)) continue;
+    const tariff::ShownRecord shown = tariff::shown_record(record);
     AreaResult r;
     r.area_code = std::to_string(tariff::area_codes[i]);
-    // A control byte in the band field is a line end or a NUL, never a band; tarivon shows none.
-    const auto band = static_cast<unsigned char>(record.band[0]);
-    r.band = band < 0x20 ? std::string() : common::cp437_to_utf8(std::string_view(record.band.data(), 1));
-    r.locality = tariff::field_text(record.locale);
+    r.band = shown.band;
+    r.locality = shown.locality;
     const auto price = [&](int minutes) {
       r.costs.push_back({minutes, tariff::price_call(config.rates, record.band[0], minutes)});
     };

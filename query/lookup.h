@@ -18,12 +18,12 @@ struct CostRow {
 
 struct AreaResult {
   std::string area_code;
-  std::string band;      // as shown: UTF-8, empty for a line end or NUL left in the field
-  std::string locality;  // trailing white space removed, UTF-8
+  std::string band;  // as tariff::shown_record shows them
+  std::string locality;
   std::vector<CostRow> costs;
 };
 
-// Searches the databases in tarivon's order, 708, 312, 815 (only the one of `area_code` when
+// Searches the databases in tarivon's order, tariff::search_order (only the one of `area_code` when
 // given), and prices each find for tariff::table_minutes and then `extra_minutes` when given.
 std::vector<AreaResult> look_up(const tariff::Configuration& config, std::string_view prefix,
                                 std::optional<int> extra_minutes,

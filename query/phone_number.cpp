@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "common/ascii.h"
 #include "tariff/prefix.h"
 
 namespace query {
@@ -19,11 +20,10 @@ struct Group {
   bool in_parentheses = false;
 };
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
+using common::ascii::is_digit;
+
 bool is_blank(char c) {
-  return c == ' ' || c == '\t';
+  return common::ascii::is_in(c, common::ascii::blanks);
 }
 
 // More groups than a number with its country code and line has cannot make a number.
@@ -72,9 +72,7 @@ bool split_groups(std::string_view text, bool& plus, Groups& groups) {
 }  // namespace
 
 std::optional<PhoneNumber> parse_phone_number(std::string_view text, std::string& error) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  text = first == std::string_view::npos ? std::string_view() : text.substr(first);
-  text = text.substr(0, text.find_last_not_of(" \t") + 1);
+  text = common::ascii::trim(text, common::ascii::blanks);
 
   bool plus = false;
   Groups groups;
@@ -123,12 +121,6 @@ std::optional<PhoneNumber> parse_phone_number(std::string_view text, std::string
     return std::nullopt;
   }
   return number;
-}
-
-std::string area_code_text(int area_code) {
-  std::string text = std::to_string(area_code);
-  if (text.size() < 3) text.insert(0, 3 - text.size(), '0');
-  return text;
 }
 
 }  // namespace query

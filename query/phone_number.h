@@ -26,7 +26,4 @@ constexpr std::string_view number_forms =
 // `text`), when it is no such number or its prefix lies below 200.
 std::optional<PhoneNumber> parse_phone_number(std::string_view text, std::string& error);
 
-// An area code as it was typed: its three digits, 000 and 012 included.
-std::string area_code_text(int area_code);
-
 }  // namespace query

@@ -1,5 +1,6 @@
 // Rating a list of calls: CSV rows number,minutes[,period] in, the same rows out with the area
-// code, prefix, band, locality and costs of each call, in flat memory whatever the length.
+// code, prefix, band, locality and costs of each call (the columns of query/rate_columns.h), in flat
+// memory whatever the length.
 #pragma once
 
 #include <cstddef>
@@ -9,13 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "query/rate_columns.h"
 #include "tariff/config.h"
 
 namespace query {
-
-// The columns of every row written, and of the header written for each header row read.
-constexpr std::string_view rate_header =
-    "number,minutes,period,area_code,prefix,band,locality,$$$,$$,$,error\n";
 
 // A line longer than this is an error row of its own, its bytes not kept: no row needs as many.
 constexpr std::size_t longest_rate_line = 4096;

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tariff/periods.h"
+
 namespace query {
 
 namespace {
 
-constexpr const char* period_names[] = {"$$$", "$$", "$"};
 constexpr int minutes_width = 5;
 constexpr int amount_width = 10;
 
@@ -43,6 +44,36 @@ void append_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+std::string heading_line(std::string_view area_code, std::string_view prefix, std::string_view band,
+                         std::string_view locality) {
+  std::string line = "A.C. ";
+  line.append(area_code).append("   Prefix: ").append(prefix).append("   Band: ").append(band);
+  return line.append("   City: ").append(locality).append("\n");
+}
+
+void append_json_members(std::string& doc,
+                         std::initializer_list<std::pair<std::string_view, std::string_view>> members,
+                         std::string_view separator) {
+  for (const auto& [name, value] : members) {
+    if (&name != &members.begin()->first) doc += separator;
+    append_json_string(doc, name);
+    doc += ": ";
+    append_json_string(doc, value);
+  }
+}
+
+void begin_results_json(std::string& doc, std::string_view name, std::string_view value) {
+  doc += "{\n  ";
+  append_json_string(doc, name);
+  doc += ": ";
+  append_json_string(doc, value);
+  doc += ",\n  \"results\": [";
+}
+
+void end_results_json(std::string& doc, bool no_results) {
+  doc += no_results ? "]\n}\n" : "\n  ]\n}\n";
+}
+
 std::string amount_text(float dollars) {
   char text[64];
   std::snprintf(text, sizeof text, "%.2f", static_cast<double>(dollars));
@@ -53,14 +84,14 @@ void write_table(std::ostream& out, std::string_view prefix, const std::vector<A
   std::string text;
   for (const AreaResult& r : results) {
     if (&r != &results.front()) text += "\n";
-    text += "A.C. " + r.area_code + "   Prefix: " + std::string(prefix) + "   Band: " + r.band +
-            "   City: " + r.locality + "\n";
+    text += heading_line(r.area_code, prefix, r.band, r.locality);
     if (!r.costs.front().cost) {
       text += "  no rates\n";
       continue;
     }
     text += padded_left("MIN.", minutes_width);
-    for (const char* name : period_names) text += padded_left(name, amount_width);
+    for (const std::string_view name : tariff::period_names)
+      text += padded_left(std::string(name), amount_width);
     text += "\n";
     for (const CostRow& row : r.costs) {
       text += padded_left(std::to_string(row.minutes), minutes_width);
@@ -72,31 +103,27 @@ void write_table(std::ostream& out, std::string_view prefix, const std::vector<A
 }
 
 void write_json(std::ostream& out, std::string_view prefix, const std::vector<AreaResult>& results) {
-  std::string text = "{\n  \"prefix\": ";
-  append_json_string(text, prefix);
-  text += ",\n  \"results\": [";
+  std::string text;
+  begin_results_json(text, "prefix", prefix);
   for (const AreaResult& r : results) {
     text += &r == &results.front() ? "\n" : ",\n";
-    text += "    {\n      \"area_code\": ";
-    append_json_string(text, r.area_code);
-    text += ",\n      \"band\": ";
-    append_json_string(text, r.band);
-    text += ",\n      \"locality\": ";
-    append_json_string(text, r.locality);
+    text += "    {\n      ";
+    append_json_members(text, {{"area_code", r.area_code}, {"band", r.band}, {"locality", r.locality}},
+                        ",\n      ");
     text += ",\n      \"costs\": [";
     for (const CostRow& row : r.costs) {
       text += &row == &r.costs.front() ? "\n" : ",\n";
       text += "        {\"minutes\": " + std::to_string(row.minutes);
       for (int p = 0; p < tariff::period_count; ++p) {
         text += ", ";
-        append_json_string(text, period_names[p]);
+        append_json_string(text, tariff::period_names[static_cast<std::size_t>(p)]);
         text += ": " + json_amount(row.cost, p);
       }
       text += "}";
     }
     text += "\n      ]\n    }";
   }
-  text += results.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  end_results_json(text, results.empty());
   out << text;
 }
 

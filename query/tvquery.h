@@ -14,8 +14,6 @@ constexpr int exit_not_found = 1;
 constexpr int exit_usage = 2;
 constexpr int exit_no_configuration = 3;  // no TARIVON.CFG, or the output could not be written
 
-constexpr int longest_call = 99 * 60 + 99;  // the longest call tarivon's Compute window takes
-
 enum class QueryMode { lookup, find, rate };
 
 struct QueryArgs {
@@ -34,6 +32,10 @@ struct QueryArgs {
 // The command line behind the program name; nothing, with the message in `error`, when it is
 // not usable.
 std::optional<QueryArgs> parse_query_args(std::span<const std::string_view> args, std::string& error);
+
+// Flushes `out` and gives `code`; when that or an earlier write failed, says so on `err` and gives
+// exit_no_configuration instead.
+int flush_or_report(std::ostream& out, std::ostream& err, int code);
 
 // The whole program; `args` are the arguments behind the program name.
 int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);

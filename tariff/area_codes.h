@@ -1,4 +1,14 @@
-// The three area codes, in the two orders the programs use them in.
+// The area codes the system serves, in the two orders the programs use them in.
+//
+// This table is the one place an area code is written down: the count of database lines in
+// TARIVON.CFG, the tables of the tools, their messages and help texts all follow from it. An area
+// code more needs, besides its number here and its place in search_order:
+// - data: its database and its line in data/TARIVON.CFG, both written by data/generate.py (AREAS,
+//   DATABASES); every TARIVON.CFG in use needs the new database line before its rates;
+// - the analyzer's layout: a find opens at the left, the right, then the centre of the screen
+//   (show_lookup_results in analyzer/results.cpp), so a fourth find would cover the third, and the
+//   Current Databases window (analyzer/screens.cpp) has rows for four. Both say so in a
+//   static_assert that stops the build until the layout is decided.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-// TARIVON.CFG: finding it, reading its 27 lines of label '=' value, checking the databases named.
+// TARIVON.CFG: finding it, reading its lines of label '=' value, opening the databases it names.
 #include "tariff/config.h"
 
 #include <algorithm>
@@ -8,24 +8,18 @@
 #include <system_error>
 #include <utility>
 
+#include "common/ascii.h"
 #include "common/locate_file.h"
 
 namespace tariff {
 
 namespace {
 
-bool is_c_space(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
+using common::ascii::is_digit;
 
 // A database line's value: up to its line end, without the blanks before it (a tab stays).
 std::string database_name(std::string_view value) {
-  value = value.substr(0, value.find('\n'));
-  std::size_t start = value.find_first_not_of(' ');
-  return start == std::string_view::npos ? std::string() : std::string(value.substr(start));
+  return std::string(common::ascii::trim_left(value.substr(0, value.find('\n')), common::ascii::spaces));
 }
 
 // For a decimal number without sign, the power of ten just above its first significant digit:
@@ -53,13 +47,14 @@ long decimal_magnitude(std::string_view number) {
   return leading > 0 ? leading + exponent : exponent - zeros;
 }
 
-// Rate line 4..27 fills, in blocks of six per band, three first-minute rates then three
-// additional-minute rates, each trio in period order.
+// The rate a rate line fills: band by band, the periods' first-minute rates, then their
+// additional-minute rates.
 float& rate_of_line(RateTable& rates, int line) {
-  int k = line - 4;
-  int band = k / 6;
-  int period = k % 3;
-  return k % 6 < 3 ? rates.first_minute[period][band] : rates.additional_minute[period][band];
+  const int k = line - database_line_count - 1;
+  const auto band = static_cast<std::size_t>(k / rates_per_band);
+  const auto period = static_cast<std::size_t>(k % period_count);
+  return k % rates_per_band < period_count ? rates.first_minute[period][band]
+                                           : rates.additional_minute[period][band];
 }
 
 }  // namespace
@@ -94,7 +89,7 @@ std::optional<std::size_t> read_config_line(common::DosTextIn& in, std::string& 
 
 std::optional<float> parse_rate(std::string_view value) {
   std::size_t i = 0;
-  while (i < value.size() && is_c_space(value[i])) ++i;
+  while (i < value.size() && common::ascii::is_in(value[i], common::ascii::white_space)) ++i;
   bool negative = false;
   if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
   // Digits or a point and a digit must come now: no second sign, no "inf", "nan" or hex form.
@@ -125,8 +120,8 @@ Configuration read_configuration(common::DosTextIn file) {
   for (int n = 1; n <= config_line_count; ++n) {
     std::optional<std::size_t> eq = read_config_line(file, line);
     std::string_view value = eq ? std::string_view(line).substr(*eq + 1) : std::string_view();
-    if (n <= 3) {
-      config.database_names[n - 1] = database_name(value);
+    if (n <= database_line_count) {
+      config.database_names[static_cast<std::size_t>(n - 1)] = database_name(value);
     } else if (std::optional<float> rate = parse_rate(value)) {
       rate_of_line(config.rates, n) = *rate;
       if (std::isinf(*rate)) config.infinite_rate_lines.push_back(n);
@@ -143,11 +138,17 @@ Configuration read_configuration(ConfigurationFile file) {
   return config;
 }
 
+std::optional<common::DosTextIn> open_database(const Configuration& config, std::size_t area,
+                                               std::vector<std::string>* warnings) {
+  const std::optional<std::filesystem::path> path =
+      common::locate_data_file(config.database_names[area], config.directory, warnings);
+  if (!path) return std::nullopt;
+  return common::DosTextIn::open(*path);
+}
+
 void check_databases(Configuration& config, std::vector<std::string>* warnings) {
-  for (std::string& name : config.database_names) {
-    std::optional<std::filesystem::path> path = common::locate_data_file(name, config.directory, warnings);
-    if (!path || !common::DosTextIn::open(*path)) name.clear();
-  }
+  for (std::size_t area = 0; area < config.database_names.size(); ++area)
+    if (!open_database(config, area, warnings)) config.database_names[area].clear();
 }
 
 }  // namespace tariff

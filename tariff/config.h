@@ -1,4 +1,4 @@
-// TARIVON.CFG: the three database names and the rate table, read once at start-up.
+// TARIVON.CFG: a database name per area code and the rate table, read once at start-up.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 #include "tariff/area_codes.h"
 #include "tariff/bands.h"
 #include "tariff/config_search.h"
+#include "tariff/periods.h"
 
 namespace tariff {
 
@@ -20,9 +21,12 @@ constexpr std::string_view config_file_name = "TARIVON.CFG";
 // Written to standard output by the caller when open_configuration gives nothing; exit code 1.
 constexpr std::string_view config_missing_message = "\nCould not find TARIVON.CFG configuration file!\n";
 
-constexpr int config_line_count = 27;
+// The lines of the file: a database per area code, in the order of area_codes, then the rates:
+// band by band, the first-minute rate of each period, then the additional-minute rate of each.
+constexpr int database_line_count = static_cast<int>(area_count);
+constexpr int rates_per_band = 2 * period_count;
+constexpr int config_line_count = database_line_count + band_count * rates_per_band;
 constexpr std::size_t config_line_size = 80;  // a line buffer: 79 characters and the NUL
-constexpr int period_count = 3;               // "$$$", "$$", "$"
 
 // Rates in cents, indexed [period][band index]; all 0 until the file is read.
 struct RateTable {
@@ -65,14 +69,20 @@ std::optional<std::size_t> read_config_line(common::DosTextIn& in, std::string& 
 // digits, or a point and a digit, after an optional sign ("inf" and "nan" are no numbers).
 std::optional<float> parse_rate(std::string_view value);
 
-// Reads the 27 lines into a fresh configuration and closes the file. Lines missing at the end of
-// a short file count as lines without '='.
+// Reads the config_line_count lines into a fresh configuration and closes the file. Lines missing at the end
+// of a short file count as lines without '='.
 Configuration read_configuration(common::DosTextIn file);
 Configuration read_configuration(ConfigurationFile file);  // and keeps its directory
 
-// Empties each name (312, 708, 815 in turn) that cannot be located (locate_data_file, beside the
-// configuration as the last place) and opened. What the lookup said of files of other users goes
-// to `warnings` when given.
+// The database of area code area_codes[area], open at its start: its name as configured located
+// (locate_data_file, beside the configuration as the last place); nothing when it has none, or
+// when it cannot be found or opened. What the lookup said of files of other users it passed over
+// or used goes to `warnings` when given.
+std::optional<common::DosTextIn> open_database(const Configuration& config, std::size_t area,
+                                               std::vector<std::string>* warnings = nullptr);
+
+// Empties each name (in the order of area_codes) whose database open_database cannot open, and
+// gathers in `warnings` what the lookup said of files of other users.
 void check_databases(Configuration& config, std::vector<std::string>* warnings = nullptr);
 
 }  // namespace tariff

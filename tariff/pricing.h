@@ -3,15 +3,34 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 
 #include "tariff/config.h"
+#include "tariff/periods.h"
 
 namespace tariff {
+
+// The longest call, in minutes: what tarivon's Compute window takes, 99 hours and 99 minutes.
+constexpr int longest_call = 99 * 60 + 99;
+
+// A call length as typed: digits only, their value from 1 to longest_call; nothing for any other
+// text. Inline: the rating of calls reads one for every row.
+constexpr std::optional<int> parse_minutes(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > longest_call) return std::nullopt;
+  }
+  if (value < 1) return std::nullopt;
+  return value;
+}
 
 // The call lengths, in minutes, of the cost table shown for every prefix found.
 constexpr std::array<int, 5> table_minutes = {1, 15, 30, 45, 60};
 
-// Dollars per period, in the order "$$$", "$$", "$"; kept as the float values, never rounded.
+// Dollars per period, in the order of period_names; kept as the float values, never rounded.
 using call_cost = std::array<float, period_count>;
 
 // The cost of a call of `minutes` whole minutes (at least 1): the first-minute rate plus the

@@ -1,21 +1,30 @@
-// A field of a database record shown to a user: tvquery's results and tvdb's CSV give the same
-// text for the same bytes.
+// The fields of a database record as a user sees them, decided once for every program: tarivon's
+// windows, tvquery's lookups, --find and --rate, and tvdb export show the same for the same bytes.
+// The texts are code page 437 bytes of the record: the analyzer puts them on its screen as they
+// are, the tools write them in UTF-8 (shown_record).
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "common/prefix_db.h"
+
 namespace tariff {
 
-// The locality, prefix or band as a user sees it: up to the first NUL, trailing white space
-// (padding, a line end a short line left in the field) removed, in UTF-8.
-std::string field_text(std::string_view field);
+// The locality and the prefix: up to the first NUL, without trailing white space (padding, or the
+// line end a short line left in the field).
+std::string_view locality_text(const common::PrefixRecord& record);
+std::string_view prefix_text(const common::PrefixRecord& record);
+// The band's byte, or nothing for a control byte: that is a line end or a NUL a short line left
+// in the field, never a band, and on a screen it would move the cursor.
+std::string_view band_text(const common::PrefixRecord& record);
 
-template <std::size_t N>
-std::string field_text(const std::array<char, N>& field) {
-  return field_text(std::string_view(field.data(), N));
-}
+// The three in UTF-8.
+struct ShownRecord {
+  std::string prefix;
+  std::string locality;
+  std::string band;
+};
+ShownRecord shown_record(const common::PrefixRecord& record);
 
 }  // namespace tariff

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "common/ascii.h"
 #include "tariff/bands.h"
 
 namespace tariff {
@@ -11,14 +12,12 @@ namespace tariff {
 namespace {
 
 // Capitals for a to z only: a byte of code page 437 from 0x80 is no letter to change.
-char capital(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+using common::ascii::to_upper;
 
 }  // namespace
 
 std::optional<char> typed_band(char c) {
-  const char b = capital(c);
+  const char b = to_upper(c);
   if (!is_band(b)) return std::nullopt;
   return b;
 }
@@ -27,10 +26,10 @@ common::PrefixRecord typed_record(std::string_view prefix, std::string_view loca
   common::PrefixRecord r;
   constexpr auto locale_width = static_cast<std::size_t>(common::locale_width);
   for (std::size_t i = 0; i < locale_width; ++i)
-    r.locale[i] = i < locality.size() ? capital(locality[i]) : ' ';
+    r.locale[i] = i < locality.size() ? to_upper(locality[i]) : ' ';
   prefix = prefix.substr(0, static_cast<std::size_t>(common::prefix_width));
   std::copy(prefix.begin(), prefix.end(), r.prefix.begin());
-  r.band[0] = capital(band);
+  r.band[0] = to_upper(band);
   return r;
 }
 

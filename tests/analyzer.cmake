@@ -10,3 +10,7 @@ tarivon_test(analyzer_test
 
 tarivon_test(tarivon_e2e_test e2e/tarivon_e2e_test.cpp LIBRARIES pty_harness RUNS tarivon
              DEFINITIONS TARIVON_DATA_DIR="${PROJECT_SOURCE_DIR}/data" TIMEOUT 120)
+
+# A record's fields as tarivon, tvquery and tvdb show them.
+tarivon_test(shown_fields_test shown_fields_test.cpp LIBRARIES analyzer scripted_platform query dbtool
+             DEFINITIONS TARIVON_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden")

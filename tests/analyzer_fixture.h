@@ -93,8 +93,8 @@ class Platform : public ScriptedPlatform {
 
 // The rates of every band: first minute and each further minute, in cents, for "$$$", "$$", "$".
 struct BandRates {
-  float first[3];
-  float additional[3];
+  float first[tariff::period_count];
+  float additional[tariff::period_count];
 };
 inline const BandRates test_rates[4] = {
     {{25, 20, 15}, {10, 8, 5}},   // '*'
@@ -142,12 +142,11 @@ class TarivonTest : public ::testing::Test {
       unsetenv("XDG_CONFIG_HOME");
   }
 
-  // Database names in the file's order 312, 708, 815, then the rates band by band.
+  // Database names in the file's order (tariff::area_codes), then the rates band by band.
   static void write_config(const std::vector<std::string>& names, const std::string& file = "TARIVON.CFG") {
     std::string text;
-    const char* areas[3] = {"312", "708", "815"};
-    for (int i = 0; i < 3; ++i)
-      text += std::string(areas[i]) + " database=" + names[static_cast<std::size_t>(i)] + "\r\n";
+    for (std::size_t i = 0; i < tariff::area_count; ++i)
+      text += std::to_string(tariff::area_codes[i]) + " database=" + names[i] + "\r\n";
     for (const BandRates& band : test_rates) {
       for (float r : band.first) text += "first minute=" + std::to_string(r) + "\r\n";
       for (float r : band.additional) text += "each further minute=" + std::to_string(r) + "\r\n";

@@ -58,9 +58,9 @@ Configuration read_text(const std::string& bytes) {
 TEST(ReadConfiguration, FillsNamesAndRatesInFileOrder) {
   WorkDir dir;
   Configuration c = read_text(join(numbered_lines()));
-  EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"DB312", "DB708", "DB815"}));
+  EXPECT_EQ(c.database_names, (std::array<std::string, tariff::area_count>{"DB312", "DB708", "DB815"}));
   for (int band = 0; band < 4; ++band)
-    for (int period = 0; period < 3; ++period) {
+    for (int period = 0; period < tariff::period_count; ++period) {
       int first_line = 4 + band * 6 + period;
       EXPECT_EQ(c.rates.first_minute[period][band], first_line + 0.5f)
           << "band " << band << " period " << period;
@@ -78,7 +78,7 @@ TEST(ReadConfiguration, ValueIsTakenFromBehindEachLinesFirstEquals) {
   lines[3] = "=12.5 cents";                                        // the number, not what follows it
   lines[4] = "no equals sign 99";                                  // no value: the rate stays 0
   Configuration c = read_text(join(lines));
-  EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"AC312.TVF", "\tB C  ", "x=y"}));
+  EXPECT_EQ(c.database_names, (std::array<std::string, tariff::area_count>{"AC312.TVF", "\tB C  ", "x=y"}));
   EXPECT_EQ(c.rates.first_minute[0][0], 12.5f);
   EXPECT_EQ(c.rates.first_minute[1][0], 0.0f);
   EXPECT_EQ(c.rates.first_minute[2][0], 6.5f);
@@ -107,11 +107,11 @@ TEST(ReadConfiguration, ShortFileLeavesMissingLinesEmptyInsteadOfRepeatingTheLas
   EXPECT_EQ(c.rates.additional_minute[2][3], 0.0f);
 
   Configuration empty = read_text("");
-  EXPECT_EQ(empty.database_names, (std::array<std::string, 3>{}));
+  EXPECT_EQ(empty.database_names, (std::array<std::string, tariff::area_count>{}));
   EXPECT_EQ(empty.rates.first_minute[0][0], 0.0f);
 
   Configuration two = read_text("=ONE\r\n=TWO");  // last line without its line end
-  EXPECT_EQ(two.database_names, (std::array<std::string, 3>{"ONE", "TWO", ""}));
+  EXPECT_EQ(two.database_names, (std::array<std::string, tariff::area_count>{"ONE", "TWO", ""}));
 }
 
 TEST(ReadConfiguration, HugeFileReadsOnlyItsFirstLines) {
@@ -468,7 +468,8 @@ TEST(CheckDatabases, FindsDatabasesBesideTheConfiguration) {
 
   c.database_names = {"AC312.TVF", "sub/b.tvf", "HERE.TVF"};
   tariff::check_databases(c);
-  EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"AC312.TVF", "sub/b.tvf", "HERE.TVF"}));
+  EXPECT_EQ(c.database_names,
+            (std::array<std::string, tariff::area_count>{"AC312.TVF", "sub/b.tvf", "HERE.TVF"}));
   common::PrefixRecord r;
   ASSERT_TRUE(common::find_prefix("201", c.database_names[0], r, c.directory));
   ASSERT_TRUE(common::find_prefix("202", c.database_names[1], r, c.directory));
@@ -478,7 +479,7 @@ TEST(CheckDatabases, FindsDatabasesBesideTheConfiguration) {
 
   c.database_names = {"absent.tvf", (dir.path() / "nowhere" / "b.tvf").string(), "b.tvf"};
   tariff::check_databases(c);
-  EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"", "", ""}));
+  EXPECT_EQ(c.database_names, (std::array<std::string, tariff::area_count>{"", "", ""}));
 }
 
 TEST(CheckDatabases, EmptiesEachNameThatCannotBeOpened) {
@@ -490,18 +491,19 @@ TEST(CheckDatabases, EmptiesEachNameThatCannotBeOpened) {
   Configuration c;
   c.database_names = {"here.tvf", "absent.tvf", "there.tvf"};
   tariff::check_databases(c);
-  EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"here.tvf", "", "there.tvf"}));  // as configured
+  EXPECT_EQ(c.database_names,
+            (std::array<std::string, tariff::area_count>{"here.tvf", "", "there.tvf"}));  // as configured
 
   c.database_names = {"dir.tvf", "", "HERE.TVF"};
   tariff::check_databases(c);
-  EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"", "", "HERE.TVF"}));
+  EXPECT_EQ(c.database_names, (std::array<std::string, tariff::area_count>{"", "", "HERE.TVF"}));
 
   if (geteuid() != 0) {  // root opens any file
     write_file("locked.tvf", "");
     chmod("locked.tvf", 0);
     c.database_names = {"locked.tvf", "here.tvf", "here.tvf"};
     tariff::check_databases(c);
-    EXPECT_EQ(c.database_names, (std::array<std::string, 3>{"", "here.tvf", "here.tvf"}));
+    EXPECT_EQ(c.database_names, (std::array<std::string, tariff::area_count>{"", "here.tvf", "here.tvf"}));
   }
 }
 

@@ -17,7 +17,8 @@ add_test(NAME DebianPackage
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
           -DSCRATCH=${install_scratch}/package -DSOUND=${install_sound}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/install/package.cmake)
-set_tests_properties(DebianPackage PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:" TIMEOUT 120)
+# `ctest -L package` runs it alone, `ctest -LE package` all but it.
+set_tests_properties(DebianPackage PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:" TIMEOUT 120 LABELS package)
 # Both install from the build tree, which records what it installed in a file of its own.
 set_tests_properties(InstallTree DebianPackage PROPERTIES RESOURCE_LOCK build_tree_install)
 

@@ -20,7 +20,7 @@ std::string shown(float dollars) {
 // Band 'C' (index 2) priced at `first` / `additional` cents in every period.
 RateTable band_c(float first, float additional) {
   RateTable t;
-  for (int p = 0; p < 3; ++p) {
+  for (int p = 0; p < tariff::period_count; ++p) {
     t.first_minute[p][2] = first;
     t.additional_minute[p][2] = additional;
   }
@@ -52,7 +52,7 @@ TEST(PriceCall, WorkedExamplesShowTheirAmounts) {
   for (const Case& c : cases) {
     auto cost = price_call(band_c(c.first, c.additional), 'C', c.minutes);
     ASSERT_TRUE(cost);
-    for (int p = 0; p < 3; ++p)
+    for (int p = 0; p < tariff::period_count; ++p)
       EXPECT_EQ(shown((*cost)[p]), c.expected)
           << c.first << "/" << c.additional << " cents, " << c.minutes << " min";
   }
@@ -62,7 +62,7 @@ TEST(PriceCall, WorkedExamplesShowTheirAmounts) {
 
 TEST(PriceCall, EachBandAndPeriodUsesItsOwnRates) {
   RateTable t;
-  for (int p = 0; p < 3; ++p)
+  for (int p = 0; p < tariff::period_count; ++p)
     for (int b = 0; b < 4; ++b) {
       t.first_minute[p][b] = static_cast<float>(100 * (b + 1) + 10 * p);
       t.additional_minute[p][b] = static_cast<float>(b + 1);
@@ -71,7 +71,7 @@ TEST(PriceCall, EachBandAndPeriodUsesItsOwnRates) {
   for (int b = 0; b < 4; ++b) {
     auto cost = price_call(t, bands[b], 11);
     ASSERT_TRUE(cost);
-    for (int p = 0; p < 3; ++p)
+    for (int p = 0; p < tariff::period_count; ++p)
       EXPECT_FLOAT_EQ((*cost)[p], (100.0f * (b + 1) + 10 * p + 10.0f * (b + 1)) / 100);
   }
 }

@@ -1,6 +1,5 @@
 # tvquery and tvdb: in-process through their entry functions, and a few runs of the built programs.
 tarivon_test(tvquery_test tvquery_test.cpp LIBRARIES query RUNS tvquery)
 
-# A library whose fsync always fails, preloaded into tvdb to show that a failed sync is a failed write.
-add_library(failing_fsync SHARED support/failing_fsync.c)
-tarivon_test(tvdb_test tvdb_test.cpp LIBRARIES dbtool RUNS tvdb failing_fsync)
+# file_faults (tests/support) is preloaded into tvdb to show that a failed sync is a failed write.
+tarivon_test(tvdb_test tvdb_test.cpp LIBRARIES dbtool RUNS tvdb file_faults)

@@ -35,21 +35,44 @@ TEST(TypedBand, BandLettersInEitherCaseOnly) {
     EXPECT_FALSE(tariff::typed_band(c)) << int(c);
 }
 
-TEST(FieldText, UpToTheNulWithoutTrailingWhiteSpaceInUtf8) {
+// A record with these fields as read: each up to its size, the rest NUL.
+common::PrefixRecord record_of(std::string_view locale, std::string_view prefix, char band) {
+  common::PrefixRecord r{};
+  locale.copy(r.locale.data(), r.locale.size() - 1);
+  prefix.copy(r.prefix.data(), r.prefix.size() - 1);
+  r.band[0] = band;
+  return r;
+}
+
+TEST(ShownRecord, UpToTheNulWithoutTrailingWhiteSpaceAndNoControlByteForABand) {
   using namespace std::string_literals;
   struct Case {
-    std::string field;
-    std::string shown;
+    std::string locale, prefix;
+    char band;
+    tariff::ShownRecord shown;  // prefix, locality, band
   };
   const Case cases[] = {
-      {"OAK PARK               ", "OAK PARK"},
-      {"  LEADING", "  LEADING"},
-      {"M\x82LAN \xE1", "M\xC3\xA9LAN \xC3\x9F"},  // code page 437 letters
-      {"SHORT\n\0OLD FIELD"s, "SHORT"},            // a short line's end, then what a NUL hides
-      {"\0HIDDEN"s, ""},
-      {" \t\r\n", ""},
+      {"OAK PARK               ", "344", 'B', {"344", "OAK PARK", "B"}},
+      {"  LEADING", "344", '*', {"344", "  LEADING", "*"}},
+      {"M\x82LAN \xE1", "344", 'C', {"344", "M\xC3\xA9LAN \xC3\x9F", "C"}},  // code page 437 letters
+      {"SHORT\n\0OLD FIELD"s, "50\n", '\0', {"50", "SHORT", ""}},  // a short line's end, what a NUL hides
+      {"\0HIDDEN"s, "50 ", '\x01', {"50", "", ""}},                // a control byte is no band to show
+      {" \t\r\n",
+       "\t34",
+       '\x7F',
+       {"\xE2\x97\x8B"
+        "34",
+        "", "\xE2\x8C\x82"}},  // a tab in front is a glyph
+      {"X", "344", '\xB0', {"344", "X", "\xE2\x96\x91"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(tariff::field_text(c.field), c.shown) << c.field;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale + "|" + c.prefix);
+    const common::PrefixRecord r = record_of(c.locale, c.prefix, c.band);
+    const tariff::ShownRecord shown = tariff::shown_record(r);
+    EXPECT_EQ(shown.prefix, c.shown.prefix);
+    EXPECT_EQ(shown.locality, c.shown.locality);
+    EXPECT_EQ(shown.band, c.shown.band);
+  }
 }
 
 // The record as it goes on the disk, without its line end.

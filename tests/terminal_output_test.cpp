@@ -278,6 +278,38 @@ TEST(ScreenWriter, TerminalShowsEveryFrameWhereverTheScreenStands) {
   }
 }
 
+// Where colours cannot show brightness (8 colours: TERM=xterm, the Linux console) or there are
+// none, bright is bold; a cell after a bold one that asks for a normal attribute is not bold.
+TEST(ScreenWriter, BoldGoesOffWhereTheScreenAsksForANormalAttribute) {
+  const std::uint8_t attrs[] = {0x1F, 0x17, 0x0F, 0x07, 0x70, 0x08, 0x03, 0xF0, 0x07};
+  for (const ColourDepth depth : {ColourDepth::eight, ColourDepth::mono}) {
+    test::VtermScreen vt(25, 80);
+    Writer w(depth);
+    vt.feed(w.caps.sgr0 + w.caps.clear);
+    kit::Screen s = blank_screen();
+    // In one frame cell by cell, then each attribute over the one before in frames of their own.
+    for (std::size_t k = 0; k < std::size(attrs); ++k) print(s, 3, static_cast<int>(k), attrs[k], "x");
+    vt.feed(w.render(s));
+    for (std::size_t k = 1; k < std::size(attrs); ++k) {
+      print(s, 5, 0, attrs[k - 1], "y");
+      vt.feed(w.render(s));
+      print(s, 5, 0, attrs[k], "y");
+      vt.feed(w.render(s));
+      SCOPED_TRACE("depth " + std::to_string(static_cast<int>(depth)) + ", attribute " +
+                   std::to_string(attrs[k]));
+      EXPECT_EQ(vt.cell(5, 0).bold, style_for(attrs[k], depth).bold);
+      EXPECT_EQ(vt.cell(5, 0).reverse, style_for(attrs[k], depth).reverse);
+    }
+    for (std::size_t k = 0; k < std::size(attrs); ++k) {
+      const CellStyle want = style_for(attrs[k], depth);
+      const test::CellView got = vt.cell(3, static_cast<int>(k));
+      EXPECT_EQ(got.bold, want.bold) << "depth " << int(depth) << ", cell " << k;
+      EXPECT_EQ(got.reverse, want.reverse) << "depth " << int(depth) << ", cell " << k;
+      EXPECT_EQ(got.blink, want.blink) << "depth " << int(depth) << ", cell " << k;
+    }
+  }
+}
+
 TEST(ScreenWriter, CursorOnTheRowLeftOutStandsAtTheStartOfTheLastRow) {
   // The exit puts the cursor at row 23: on 24 rows it stands below row 22, on the terminal's last row,
   // and what that row shows (the status bar's place) is not overwritten by row 23's cells.

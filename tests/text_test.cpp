@@ -1,4 +1,5 @@
-// UTF-8 and code page 437: the strict decoder on malformed input, the table both ways, whole texts.
+// UTF-8 and code page 437: the strict decoder on malformed input, the table both ways, whole texts;
+// the ASCII blanks and case.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/ascii.h"
 #include "common/cp437.h"
 #include "common/shown_text.h"
 #include "common/utf8.h"
@@ -225,6 +227,38 @@ TEST(ShownText, ControlsEscapedInBothEncodings) {
     EXPECT_EQ(common::shown_text(c.in), c.text) << c.text;
     EXPECT_EQ(common::shown_bytes(c.in), c.bytes) << c.text;
   }
+}
+
+TEST(Ascii, TrimsOnlyTheBlanksOfItsSet) {
+  namespace ascii = common::ascii;
+  struct Case {
+    std::string_view text, set, trimmed;
+  };
+  const Case cases[] = {
+      {"  A B  ", ascii::spaces, "A B"},
+      {"\tA\t", ascii::spaces, "\tA\t"},  // a tab is no padding
+      {" \tA \t", ascii::blanks, "A"},
+      {"A\r\n", ascii::blanks, "A\r\n"},
+      {"A\r\n\v\f", ascii::white_space, "A"},
+      {"   ", ascii::spaces, ""},
+      {"", ascii::blanks, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ascii::trim(c.text, c.set), c.trimmed) << c.text;
+  EXPECT_EQ(ascii::trim_left("  A  ", ascii::spaces), "A  ");
+  EXPECT_EQ(ascii::trim_right("  A  ", ascii::spaces), "  A");
+}
+
+TEST(Ascii, CaseOfAToZAlone) {
+  namespace ascii = common::ascii;
+  for (const char c : {'a', 'm', 'z'}) EXPECT_EQ(ascii::to_upper(c), c - 'a' + 'A');
+  for (const char c : {'A', 'M', 'Z'}) EXPECT_EQ(ascii::to_lower(c), c - 'A' + 'a');
+  // The neighbours of the letters, and bytes from 0x80 (letters of code page 437 or UTF-8), stay.
+  for (const char c : {'@', '[', '`', '{', '\x82', '\xC3', '\0'}) {
+    EXPECT_EQ(ascii::to_upper(c), c) << int(c);
+    EXPECT_EQ(ascii::to_lower(c), c) << int(c);
+  }
+  EXPECT_TRUE(ascii::equals_in_any_case("NuMbEr", "number"));
+  EXPECT_FALSE(ascii::equals_in_any_case("numbers", "number"));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ tarivon_test(tvband_test tvband_test.cpp LIBRARIES bandedit scripted_console)
 tarivon_test(tools_e2e_test e2e/tools_e2e_test.cpp LIBRARIES pty_harness RUNS tventry tvband)
 
 # tvband's destination under an ordinary user's permissions and on a full file system: the built program.
-tarivon_test(tvband_destination_test tvband_destination_test.cpp RUNS tvband)
+tarivon_test(tvband_destination_test tvband_destination_test.cpp RUNS tvband file_faults TIMEOUT 60)
 
 # The built tools as a shell runs them: arguments, piped input, the last line end.
 tarivon_test(tools_program_test tools_program_test.cpp RUNS tventry tvband)

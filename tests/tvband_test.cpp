@@ -69,10 +69,25 @@ TEST_F(Tvband, ControlBytesOfLocalitiesAndNamesAreShownNotActedOn) {
   EXPECT_TRUE(console.output().ends_with("\nCould not open file name s^Grc.tvf!")) << console.output();
 }
 
-TEST_F(Tvband, LocalitiesDifferingInCaseAreAskedAbout) {
-  write_file("src.tvf", disk_record("Alder", "201", 'C') + disk_record("ALDER", "202", 'C'));
-  EXPECT_EQ(run("src\rdst\rbd"), bandedit::exit_done);
-  EXPECT_EQ(read_file("dst.tvf"), disk_record("Alder", "201", 'B') + disk_record("ALDER", "202", 'D'));
+TEST_F(Tvband, LocalitiesDifferingInCaseOrInTheLastCharacterAreAskedAbout) {
+  // The two localities differ in case, or (23 characters each) in their last character alone;
+  // whole records are compared in bulk, a record ended by LF alone field by field.
+  const std::string first23 = "TWENTY-THREE LETTERS AB", second23 = "TWENTY-THREE LETTERS AC";
+  struct Case {
+    std::string first;   // the locality of the record of 201
+    std::string second;  // the record of 202, as read and as written
+    std::string written;
+  };
+  const Case cases[] = {
+      {"Alder", disk_record("ALDER", "202", 'C'), disk_record("ALDER", "202", 'D')},
+      {first23, disk_record(second23, "202", 'C'), disk_record(second23, "202", 'D')},
+      {first23, second23 + "202C\n", second23 + "202D\r\n"},
+  };
+  for (const Case& c : cases) {
+    write_file("src.tvf", disk_record(c.first, "201", 'C') + c.second);
+    EXPECT_EQ(run("src\rdst\rbd"), bandedit::exit_done) << c.second;
+    EXPECT_EQ(read_file("dst.tvf"), disk_record(c.first, "201", 'B') + c.written) << c.second;
+  }
 }
 
 TEST_F(Tvband, QuestionTakesOnlyBandLettersInEitherCase) {
@@ -85,18 +100,39 @@ TEST_F(Tvband, QuestionTakesOnlyBandLettersInEitherCase) {
   EXPECT_EQ(read_file("dst.tvf"), disk_record("ALDER", "201", 'B'));
 }
 
-TEST_F(Tvband, EscapeOrEndOfInputAtAQuestionKeepsTheRecordsBefore) {
+TEST_F(Tvband, EscapeAtAQuestionKeepsTheRecordsBeforeButTheInputsEndKeepsNothing) {
   std::string source, kept;
   for (char p = '1'; p <= '6'; ++p) {
     source += disk_record("TOWN "s + p, "20"s + p, 'C');
     kept += p <= '4' ? disk_record("TOWN "s + p, "20"s + p, 'D') : "";
   }
   write_file("src.tvf", source);
-  for (std::string end : {"\x1b"
-                          "dd",
-                          ""}) {
-    EXPECT_EQ(run("src\rdst\rdddd" + end), bandedit::exit_done);
-    EXPECT_EQ(read_file("dst.tvf"), kept);
+  const std::string old = disk_record("OLD", "299", 'B');
+  struct Case {
+    const char* end;  // after four answers
+    bool existed;
+    int code;
+    const char* message;  // the output's end
+  };
+  for (const Case& c :
+       {Case{"\x1b", false, bandedit::exit_done, "Band (*,B,C,D) = "},
+        Case{"\x1b", true, bandedit::exit_done, "Band (*,B,C,D) = "},
+        Case{"", false, bandedit::exit_open_failed,
+             "\nThe input ended before every band was given; output file dst.tvf is left as it was!"},
+        Case{"", true, bandedit::exit_open_failed,
+             "\nThe input ended before every band was given; output file dst.tvf is left as it was!"}}) {
+    SCOPED_TRACE(std::string(*c.end == 0 ? "end of input" : "Escape") + (c.existed ? ", existing" : ", new"));
+    fs::remove("dst.tvf");
+    if (c.existed) write_file("dst.tvf", old);
+    EXPECT_EQ(run("src\rdst\rdddd"s + c.end), c.code);
+    EXPECT_TRUE(console.output().ends_with(c.message)) << console.output();
+    if (c.code == bandedit::exit_done) {
+      EXPECT_EQ(read_file("dst.tvf"), kept);
+    } else if (c.existed) {
+      EXPECT_EQ(read_file("dst.tvf"), old);
+    } else {
+      EXPECT_FALSE(fs::exists("dst.tvf"));
+    }
   }
 }
 

@@ -1,7 +1,9 @@
 // tvdb in-process and as a program: the findings of check, export to CSV, import from CSV.
 #include "dbtool/tvdb.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +19,7 @@
 
 #include "dbtool/check.h"
 #include "dbtool/out_buffer.h"
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -246,6 +249,9 @@ TEST_F(Tvdb, ImportAppendsValidRowsAsPaddedCapitalisedRecords) {
   // A first row that is no header is a record; standard input as "-"; a new file is created.
   EXPECT_EQ(tvdb({"import", "-", "new.tvf"}, "300,OAK,C\n").code, dbtool::exit_ok);
   EXPECT_EQ(read_file("new.tvf"), disk_record("OAK", "300", 'C'));
+  // A header cell in any case, blanks around it (as tvquery --rate reads its header).
+  EXPECT_EQ(tvdb({"import", "-", "new.tvf"}, " Prefix ,LOCALITY,\tband \n301,ELM,B\n").code, dbtool::exit_ok);
+  EXPECT_EQ(read_file("new.tvf"), disk_record("OAK", "300", 'C') + disk_record("ELM", "301", 'B'));
 }
 
 TEST_F(Tvdb, ImportRefusesEveryInvalidRowAndWritesNothing) {
@@ -402,7 +408,8 @@ TEST_F(Tvdb, ImportOnAFullDiskLeavesTheFileAsItWas) {
 TEST_F(Tvdb, ExportThenImportGivesTheSameFile) {
   const std::string db = disk_record("ALDER", "344", 'B') + disk_record("O'HARA, \"NORTH\"", "201", '*') +
                          disk_record(" LEADING BLANK", "202", 'D') +
-                         disk_record("\x8E\x99\x9A\xE1", "203", 'C');
+                         disk_record("\x8E\x99\x9A\xE1", "203", 'C') +
+                         disk_record("O\"HARE", "204", 'B');  // a quote and no comma
   write_file("a.tvf", db);
   const Outcome exported = tvdb({"export", "a.tvf"});
   ASSERT_EQ(exported.code, dbtool::exit_ok);
@@ -479,8 +486,8 @@ TEST_F(Tvdb, ImportKeepsTheDatabaseWhereItIs) {
 TEST_F(Tvdb, ProgramReportsAFailedSyncAsAFailedWrite) {
   const std::string before = disk_record("ALDER", "344", 'B');
   write_file("in.csv", "201,BIRCH,C\n");
-  const std::string preload =
-      "LD_PRELOAD=" FAILING_FSYNC_PATH " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
+  const std::string preload = "TARIVON_FAIL_FSYNC=all LD_PRELOAD=" FILE_FAULTS_PATH
+                              " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
   for (const bool exists : {true, false}) {
     fs::remove("f.tvf");
     if (exists) write_file("f.tvf", before);
@@ -491,6 +498,60 @@ TEST_F(Tvdb, ProgramReportsAFailedSyncAsAFailedWrite) {
     EXPECT_EQ(read_file("f.tvf"), exists ? before : "");
   }
   EXPECT_EQ(run_program("import in.csv f.tvf").code, 0);  // the same without the failing sync
+}
+
+// Another run holding the database: the import waits a moment, then leaves it to that run.
+TEST_F(Tvdb, ImportGivesWayToAnotherRunWritingTheDatabase) {
+  const std::string before = disk_record("ALDER", "344", 'B');
+  write_file("f.tvf", before);
+  const int held = open("f.tvf", O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const Outcome r = tvdb({"import", "-", "f.tvf"}, "201,OAK,C\n");
+  close(held);
+  EXPECT_EQ(r.code, dbtool::exit_failed);
+  EXPECT_EQ(r.err, "tvdb: another run is writing f.tvf; it is left as it was\n");
+  EXPECT_EQ(read_file("f.tvf"), before);
+}
+
+// The records are in place once the database is renamed; a sync of its directory that fails after
+// that is said as it is, not called a failed write.
+TEST_F(Tvdb, ProgramSaysWhatAFailedSyncOfTheDirectoryLeaves) {
+  const std::string before = disk_record("ALDER", "344", 'B');
+  write_file("in.csv", "201,BIRCH,C\n");
+  const std::string preload = "TARIVON_FAIL_FSYNC=directories LD_PRELOAD=" FILE_FAULTS_PATH
+                              " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "existing database" : "new database");
+    fs::remove("f.tvf");
+    if (exists) write_file("f.tvf", before);
+    const Outcome r = run_program("import in.csv f.tvf", preload);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "tvdb: f.tvf is written but may not be on the disk yet: syncing its directory failed: "
+              "Input/output error\n");
+    EXPECT_EQ(read_file("f.tvf"), (exists ? before : "") + disk_record("BIRCH", "201", 'C'));
+  }
+}
+
+// Where no unnamed file can be made, the named scratch file goes with a signal that ends the run.
+TEST_F(Tvdb, ProgramTakesItsNamedScratchFileAwayWhenEnded) {
+  test::Child tool({{TVDB_PATH, "import", "-", "new.tvf"},
+                    dir.path(),
+                    false,
+                    {"TARIVON_NO_TMPFILE=1", "LD_PRELOAD=" FILE_FAULTS_PATH,
+                     "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
+  tool.send("201,BIRCH,C\n");  // and the input stays open: the import waits for the rest
+  auto scratch = [&] {
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      if (e.path().filename().string().find("tvdb-import") != std::string::npos) return true;
+    return false;
+  };
+  for (int i = 0; i < 5000 && !scratch(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(scratch());
+  tool.kill(SIGTERM);
+  ASSERT_TRUE(tool.wait(std::chrono::seconds(5)));
+  EXPECT_FALSE(scratch());
+  EXPECT_FALSE(fs::exists("new.tvf"));
 }
 
 }  // namespace

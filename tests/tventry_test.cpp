@@ -1,8 +1,10 @@
 // tventry on a scripted console: the dialogue, the records it appends, and what it refuses.
 #include "entry/tventry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,12 +146,21 @@ TEST_F(Tventry, BandTakesOnlyBandLettersAndAsksAgainWhenEmpty) {
       << out;
 }
 
-TEST_F(Tventry, EndOfInputInsideARecordKeepsOnlyCompletedRecords) {
-  for (std::string cut : {"", "4", "400", "400\rhalf", "400\rhalf\r"}) {
-    SCOPED_TRACE(cut);
+TEST_F(Tventry, EndOfInputKeepsOnlyCompletedRecordsAndInsideARecordIsAFailure) {
+  const std::string dropped = "\nThe input ended inside a record; nothing of it was written to file db.";
+  struct Cut {
+    const char* keys;  // after one whole record
+    int code;
+  };
+  // At the prefix prompt, with or without digits typed, the end is an Escape; past it, a failure.
+  for (const Cut& c : {Cut{"", entry::exit_done}, Cut{"4", entry::exit_done}, Cut{"400", entry::exit_done},
+                       Cut{"400\r", entry::exit_input_ended}, Cut{"400\rhalf", entry::exit_input_ended},
+                       Cut{"400\rhalf\r", entry::exit_input_ended}}) {
+    SCOPED_TRACE(c.keys);
     fs::remove("db");
-    EXPECT_EQ(run("db\r399\rdone\rc\r" + cut), entry::exit_done);
+    EXPECT_EQ(run("db\r399\rdone\rc\r"s + c.keys), c.code);
     EXPECT_EQ(read_file("db"), disk_record("DONE", "399", 'C'));
+    EXPECT_EQ(console.output().ends_with(dropped), c.code != entry::exit_done) << console.output();
   }
 }
 
@@ -190,6 +201,18 @@ TEST_F(Tventry, RecordCutShortByTheFileSizeLimitIsTakenBackWhole) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), entry::exit_write_failed);
+  EXPECT_EQ(read_file("db"), old);
+}
+
+// Another run appending to the file: this one waits a moment, then leaves the file to it.
+TEST_F(Tventry, GivesWayToAnotherRunWritingTheFile) {
+  const std::string old = disk_record("OLD", "200", 'B');
+  write_file("db", old);
+  const int held = open("db", O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_EQ(run("db\r201\rnew\rc\r\x1b"), entry::exit_open_failed);
+  close(held);
+  EXPECT_TRUE(console.output().ends_with("\nAnother run is writing file db.")) << console.output();
   EXPECT_EQ(read_file("db"), old);
 }
 

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/csv.h"
 #include "common/prefix_db.h"
 #include "query/phone_number.h"
 #include "query/prefix_table.h"
@@ -46,12 +47,12 @@ Outcome tvquery(std::vector<std::string_view> args) {
 
 // First-minute and additional-minute rates in cents, per band, each in the order $$$, $$, $.
 struct BandRates {
-  std::array<const char*, 3> first;
-  std::array<const char*, 3> additional;
+  std::array<const char*, tariff::period_count> first;
+  std::array<const char*, tariff::period_count> additional;
 };
 
-std::string configuration(const std::array<std::string, 3>& names_312_708_815,
-                          const std::array<BandRates, 4>& rates) {
+std::string configuration(const std::array<std::string, tariff::area_count>& names_312_708_815,
+                          const std::array<BandRates, tariff::band_count>& rates) {
   std::string text;
   for (const std::string& name : names_312_708_815) text += "database=" + name + "\r\n";
   for (const BandRates& band : rates) {
@@ -61,7 +62,7 @@ std::string configuration(const std::array<std::string, 3>& names_312_708_815,
   return text;
 }
 
-const std::array<BandRates, 4> rates = {{
+const std::array<BandRates, tariff::band_count> rates = {{
     {{"12", "9", "6"}, {"8", "6", "4"}},        // '*'
     {{"25", "13", "9"}, {"10", "7", "5"}},      // 'B'
     {{"12.5", "17", "12"}, {"7.5", "9", "6"}},  // 'C': 15 minutes at $$$ are 117.5 cents
@@ -131,7 +132,7 @@ TEST_F(Tvquery, JsonCarriesAmountsAsTarivonShowsThemAndNullWithoutRates) {
 }
 
 TEST_F(Tvquery, RateBeyondAFloatShowsAsNoNumberAndIsNamed) {
-  std::array<BandRates, 4> absurd = rates;
+  std::array<BandRates, tariff::band_count> absurd = rates;
   absurd[1].additional[0] = "1e39";  // band B, each additional minute at $$$: line 13
   absurd[1].first[2] = "-1e39";      // band B, first minute at $: line 12
   write_file("TARIVON.CFG", configuration({"A312.TVF", "A708.TVF", "A815.TVF"}, absurd));
@@ -263,7 +264,8 @@ TEST(PhoneNumber, ReadsEveryWrittenFormAndRefusesTheRest) {
                        "312/344",
                        "3441234",
                        "344-1234",
-                       "312,344"};
+                       "312,344",
+                       "23126841234"};  // 11 digits are a whole number only behind the country code 1
   for (const char* text : bad) {
     std::string error;
     EXPECT_FALSE(query::parse_phone_number(text, error)) << text;
@@ -526,48 +528,60 @@ TEST(TvqueryProgram, ConfigurationThatCannotBeReadIsNamedWithTheReason) {
 namespace {
 
 // Rows of --rate for the fixture: the columns, a header row for each header row read.
-const std::string header = std::string(query::rate_header);
+const std::string header = query::rate_header();
+
+// A row as --rate writes it: its first columns as written (`front`), empty columns up to the error
+// column, and the error; no row here counts the columns.
+std::string rate_row(const std::string& front, const std::string& error = "") {
+  common::CsvLine fields(0);
+  EXPECT_TRUE(fields.split(front)) << front;
+  EXPECT_LE(fields.count(), query::rate_column::error) << front;
+  return front + std::string(query::rate_column::error + 1 - fields.count(), ',') + error;
+}
 
 TEST_F(Tvquery, RatePricesEachRowInTheColumnsOfItsPeriodsAndMarksTheRest) {
   struct Case {
     std::string line;  // as read, without its line end
     std::string row;   // as written, without its LF
   };
+  const std::string not_a_number = "\"number: expected " + std::string(query::number_forms) + "\"";
+  const std::string bad_minutes = "minutes: expected a whole number from 1 to 6039";
   const Case cases[] = {
-      {"312-344-1234,15,$$", "312-344-1234,15,$$,312,344,B,BRACKENFORD,,1.11,,"},
-      {"(312) 344-1234,15", "(312) 344-1234,15,,312,344,B,BRACKENFORD,1.65,1.11,0.79,"},
-      {"+1 312 344 1234,15,", "+1 312 344 1234,15,,312,344,B,BRACKENFORD,1.65,1.11,0.79,"},
-      {"312.500.0000,90,$", "312.500.0000,90,$,312,500,D,ALL THREE,,,6.82,"},
-      {"344,15,$$$", "344,15,$$$,312,344,B,BRACKENFORD,1.65,,,"},  // one database holds it
-      {"7086020000,2", "7086020000,2,,708,602,*,\"\"\"QUOTED\"\" M\xC3\xA9LAN\",0.20,0.15,0.10,"},
-      {"312-603,1,$", "312-603,1,$,312,603,B,A\\B TOWN,,,0.09,"},
-      {"500,1", "500,1,,,500,,,,,,\"prefix 500 is in the databases of 708, 312, 815: give the area code\""},
-      {"999,1", "999,1,,,999,,,,,,prefix 999 is in none of the databases"},
-      {"212-344-1234,1", "212-344-1234,1,,212,344,,,,,,\"area code 212 is not one of 708, 312 and 815\""},
-      {"708-344-1234,1", "708-344-1234,1,,708,344,,,,,,prefix 344 is not in the database of 708"},
-      {"708-601,1", "708-601,1,,708,601,b,LOWER BAND,,,,band b has no rates"},
-      {"31-344,1", "31-344,1,,,,,,,,,\"number: expected " + std::string(query::number_forms) + "\""},
-      {"312-199-1234,1", "312-199-1234,1,,,,,,,,,number: the prefix 199 is below 200"},
-      {"312-344,0", "312-344,0,,312,344,B,BRACKENFORD,,,,minutes: expected a whole number from 1 to 6039"},
-      {"312-344,6040",
-       "312-344,6040,,312,344,B,BRACKENFORD,,,,minutes: expected a whole number from 1 to 6039"},
-      {"312-344,1.5",
-       "312-344,1.5,,312,344,B,BRACKENFORD,,,,minutes: expected a whole number from 1 to 6039"},
-      {"312-344,1,$$$$",
-       "312-344,1,$$$$,312,344,B,BRACKENFORD,,,,\"period: expected $$$, $$ or $, or nothing for all three\""},
-      {"312-344", "312-344,,,,,,,,,,\"expected number,minutes[,period]\""},
-      {"312-344,1,$,x", "312-344,1,$,,,,,,,,\"expected number,minutes[,period]\""},
+      {"312-344-1234,15,$$", rate_row("312-344-1234,15,$$,312,344,B,BRACKENFORD,,1.11")},
+      {"(312) 344-1234,15", rate_row("(312) 344-1234,15,,312,344,B,BRACKENFORD,1.65,1.11,0.79")},
+      {"+1 312 344 1234,15,", rate_row("+1 312 344 1234,15,,312,344,B,BRACKENFORD,1.65,1.11,0.79")},
+      {"312.500.0000,90,$", rate_row("312.500.0000,90,$,312,500,D,ALL THREE,,,6.82")},
+      {"344,15,$$$", rate_row("344,15,$$$,312,344,B,BRACKENFORD,1.65")},  // one database holds it
+      {"7086020000,2", rate_row("7086020000,2,,708,602,*,\"\"\"QUOTED\"\" M\xC3\xA9LAN\",0.20,0.15,0.10")},
+      {"312-603,1,$", rate_row("312-603,1,$,312,603,B,A\\B TOWN,,,0.09")},
+      {"500,1",
+       rate_row("500,1,,,500", "\"prefix 500 is in the databases of 708, 312, 815: give the area code\"")},
+      {"999,1", rate_row("999,1,,,999", "prefix 999 is in none of the databases")},
+      {"212-344-1234,1",
+       rate_row("212-344-1234,1,,212,344", "\"area code 212 is not one of 708, 312 and 815\"")},
+      {"708-344-1234,1", rate_row("708-344-1234,1,,708,344", "prefix 344 is not in the database of 708")},
+      {"708-601,1", rate_row("708-601,1,,708,601,b,LOWER BAND", "band b has no rates")},
+      {"31-344,1", rate_row("31-344,1", not_a_number)},
+      {"312-199-1234,1", rate_row("312-199-1234,1", "number: the prefix 199 is below 200")},
+      {"312-344,0", rate_row("312-344,0,,312,344,B,BRACKENFORD", bad_minutes)},
+      {"312-344,6040", rate_row("312-344,6040,,312,344,B,BRACKENFORD", bad_minutes)},
+      {"312-344,1.5", rate_row("312-344,1.5,,312,344,B,BRACKENFORD", bad_minutes)},
+      {"312-344,1,$$$$", rate_row("312-344,1,$$$$,312,344,B,BRACKENFORD",
+                                  "\"period: expected $$$, $$ or $, or nothing for all three\"")},
+      {"312-344", rate_row("312-344", "\"expected number,minutes[,period]\"")},
+      {"312-344,1,$,x", rate_row("312-344,1,$", "\"expected number,minutes[,period]\"")},
       // Quoted fields, blanks and quotes inside, and the ways quoting goes wrong.
-      {"\"312-344-1234\",\"15\",\"$\"", "312-344-1234,15,$,312,344,B,BRACKENFORD,,,0.79,"},
-      {"\"312, 344\",1",
-       "\"312, 344\",1,,,,,,,,,\"number: expected " + std::string(query::number_forms) + "\""},
-      {" 312-344 , 15 ,  $ ", "\" 312-344 \",\" 15 \",\"  $ \",312,344,B,BRACKENFORD,,,0.79,"},
-      {"\"312-344\" ,1", "312-344,1,,312,344,B,BRACKENFORD,0.25,0.13,0.09,"},
-      {"\"312-344,1", "\"\"\"312-344,1\",,,,,,,,,,a quoted field is not closed on its line"},
-      {"\"312\"-344,1", "\"\"\"312\"\"-344,1\",,,,,,,,,,a quoted field has more behind its closing quote"},
+      {"\"312-344-1234\",\"15\",\"$\"", rate_row("312-344-1234,15,$,312,344,B,BRACKENFORD,,,0.79")},
+      {"\"312, 344\",1", rate_row("\"312, 344\",1", not_a_number)},
+      {" 312-344 , 15 ,  $ ", rate_row("\" 312-344 \",\" 15 \",\"  $ \",312,344,B,BRACKENFORD,,,0.79")},
+      {"\"312-344\" ,1", rate_row("312-344,1,,312,344,B,BRACKENFORD,0.25,0.13,0.09")},
+      {"\"312-344,1", rate_row("\"\"\"312-344,1\"", "a quoted field is not closed on its line")},
+      {"\"312\"-344,1",
+       rate_row("\"\"\"312\"\"-344,1\"", "a quoted field has more behind its closing quote")},
+      {"312\"344,1",
+       rate_row("\"312\"\"344\",1", not_a_number)},  // a quote and no comma: quoted all the same
       // What could drive a terminal is shown, not sent.
-      {"\x1b]52;c;eA==\x07,1",
-       "\\x1B]52;c;eA==\\x07,1,,,,,,,,,\"number: expected " + std::string(query::number_forms) + "\""},
+      {"\x1b]52;c;eA==\x07,1", rate_row("\\x1B]52;c;eA==\\x07,1", not_a_number)},
   };
   std::string input, expected;
   for (const Case& c : cases) {
@@ -577,7 +591,7 @@ TEST_F(Tvquery, RatePricesEachRowInTheColumnsOfItsPeriodsAndMarksTheRest) {
   write_file("calls.csv", input);
   const Outcome r = tvquery({"--rate", "calls.csv"});
   EXPECT_EQ(r.code, query::exit_not_found);
-  EXPECT_EQ(r.err, "tvquery: 17 rows could not be rated\n");
+  EXPECT_EQ(r.err, "tvquery: 18 rows could not be rated\n");
   // Row by row, for a readable failure.
   std::istringstream got(r.out), want(expected);
   std::string got_row, want_row;
@@ -593,7 +607,7 @@ TEST_F(Tvquery, RateReadsHeaderRowsCrLfBlankLinesAndAByteOrderMark) {
     std::string input;
     std::string output;
   };
-  const std::string row = "312-344,1,,312,344,B,BRACKENFORD,0.25,0.13,0.09,\n";
+  const std::string row = rate_row("312-344,1,,312,344,B,BRACKENFORD,0.25,0.13,0.09") + "\n";
   const Case cases[] = {
       {"", ""},
       {"\n\r\n  \n\t\r\n", ""},  // blank lines are no rows
@@ -623,25 +637,24 @@ TEST_F(Tvquery, RateTotalSumsTheAmountsShownAndCountsTheRowsNotRated) {
   write_file("calls.csv", "312-344,15,$$$\n312-344,15\n312-344,1,$$$\n312-344,1,$\n999,1\n");
   Outcome r = tvquery({"--rate", "--total", "calls.csv"});
   EXPECT_EQ(r.code, query::exit_not_found);
-  EXPECT_TRUE(r.out.ends_with(
-      "prefix 999 is in none of the databases\ntotal,32,,,,,,3.55,1.11,0.88,1 row not rated\n"))
+  EXPECT_TRUE(r.out.ends_with("prefix 999 is in none of the databases\n" +
+                              rate_row("total,32,,,,,,3.55,1.11,0.88", "1 row not rated") + "\n"))
       << r.out;
   write_file("calls.csv", "");
   r = tvquery({"calls.csv", "--total", "--rate"});
-  EXPECT_EQ(r.out, "total,0,,,,,,0.00,0.00,0.00,\n");
+  EXPECT_EQ(r.out, rate_row("total,0,,,,,,0.00,0.00,0.00") + "\n");
   EXPECT_EQ(r.code, query::exit_found);
 
   // A rate beyond a float: the amounts that use it are no numbers, and so are their sums.
-  std::array<BandRates, 4> absurd = rates;
+  std::array<BandRates, tariff::band_count> absurd = rates;
   absurd[1].additional[0] = "1e39";  // band B, each additional minute at $$$
   write_file("TARIVON.CFG", configuration({"A312.TVF", "A708.TVF", "A815.TVF"}, absurd));
   write_file("calls.csv", "312-344,1\n312-344,15\n");
   r = tvquery({"--rate", "--total", "calls.csv"});
   EXPECT_EQ(r.code, query::exit_found);
-  EXPECT_EQ(r.out,
-            "312-344,1,,312,344,B,BRACKENFORD,0.25,0.13,0.09,\n"
-            "312-344,15,,312,344,B,BRACKENFORD,inf,1.11,0.79,\n"
-            "total,16,,,,,,inf,1.24,0.88,\n");
+  EXPECT_EQ(r.out, rate_row("312-344,1,,312,344,B,BRACKENFORD,0.25,0.13,0.09") + "\n" +
+                       rate_row("312-344,15,,312,344,B,BRACKENFORD,inf,1.11,0.79") + "\n" +
+                       rate_row("total,16,,,,,,inf,1.24,0.88") + "\n");
 }
 
 TEST_F(Tvquery, RateOutputOfPartsJoinedIsTheOutputOfTheWhole) {
@@ -689,7 +702,7 @@ TEST_F(Tvquery, RateTableFindsWhatFindPrefixFinds) {
     config = tariff::read_configuration(std::move(*file));
   }
   const query::PrefixTable table(config);
-  for (std::size_t area = 0; area < 3; ++area)
+  for (std::size_t area = 0; area < tariff::area_count; ++area)
     for (int n = 0; n < 1000; ++n) {
       char prefix[4];
       std::snprintf(prefix, sizeof prefix, "%03d", n);
@@ -704,6 +717,15 @@ TEST_F(Tvquery, RateTableFindsWhatFindPrefixFinds) {
     }
   EXPECT_EQ(std::string(table.find(0, "344")->locale.data()), "FIRST                  ");
   EXPECT_EQ(table.find(0, "350"), nullptr);
+}
+
+TEST_F(Tvquery, RatePricesTheFirstRecordOfAPrefixHeldTwiceAsTheLookupDoes) {
+  write_file("A312.TVF", disk_record("FIRST", "344", 'B') + disk_record("SECOND", "344", 'D'));
+  write_file("calls.csv", "312-344,1\n344,1\n");
+  const Outcome r = tvquery({"--rate", "calls.csv"});
+  EXPECT_EQ(r.out, rate_row("312-344,1,,312,344,B,FIRST,0.25,0.13,0.09") + "\n" +
+                       rate_row("344,1,,312,344,B,FIRST,0.25,0.13,0.09") + "\n");
+  EXPECT_TRUE(tvquery({"344"}).out.starts_with("A.C. 312   Prefix: 344   Band: B   City: FIRST\n"));
 }
 
 TEST_F(Tvquery, RateRefusesWhatItCannotRead) {
@@ -792,9 +814,9 @@ namespace {
 
 TEST_F(Tvquery, FindListsEveryLocalityHoldingTheTextInAnyCase) {
   // An accented capital in the file (CP437 0x90 É, 0x8E Ä) and a lower-case one (0x82 é, 0x84 ä).
-  write_file("A815.TVF", disk_record("ALL THREE 815", "500", '*') +
-                             disk_record("\x90TANG \x84RLE", "700", 'C') +
-                             disk_record("ALL THREE AGAIN", "500", 'B'));
+  write_file("A815.TVF",
+             disk_record("ALL THREE 815", "500", '*') + disk_record("\x90TANG \x84RLE", "700", 'C') +
+                 disk_record("ALL THREE AGAIN", "500", 'B') + disk_record("ZELLFORD", "701", 'D'));
   struct Case {
     std::string text;
     std::string found;  // the lines listed
@@ -811,6 +833,8 @@ TEST_F(Tvquery, FindListsEveryLocalityHoldingTheTextInAnyCase) {
        "A.C. 815   Prefix: 500   Band: *   City: ALL THREE 815\n"
        "A.C. 815   Prefix: 500   Band: B   City: ALL THREE AGAIN\n"},  // a record no lookup reaches
       {"a\\b", "A.C. 312   Prefix: 603   Band: B   City: A\\B TOWN\n"},
+      {"zell",
+       "A.C. 815   Prefix: 701   Band: D   City: ZELLFORD\n"},  // every letter folds, the last one too
   };
   for (const Case& c : cases) {
     const Outcome r = tvquery({"--find", c.text});

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/program_answer.h"
+
 namespace console {
 
 namespace {
@@ -30,13 +32,11 @@ std::optional<int> tool_arguments(std::span<const std::string_view> args, const 
   if (args.empty()) return std::nullopt;
   const std::string_view arg = args[0];
   if (args.size() == 1 && (arg == "--help" || arg == "-h")) {
-    out << "Usage: " << text.name << " [--help | --version]\n\n" << text.help;
-    return 0;
+    const std::string usage = "Usage: " + std::string(text.name) + " [--help | --version]\n\n";
+    return common::write_answer(out, err, text.name, usage + std::string(text.help), exit_unwritten);
   }
-  if (args.size() == 1 && arg == "--version") {
-    out << text.name << ' ' << text.version << '\n';
-    return 0;
-  }
+  if (args.size() == 1 && arg == "--version")
+    return common::write_answer(out, err, text.name, common::version_text(text.name), exit_unwritten);
   err << text.name << ": takes no arguments, not '" << escaped(arg) << "'\n"
       << "Try '" << text.name << " --help' for more.\n";
   return exit_usage;

@@ -411,9 +411,6 @@ void TerminalPlatform::write_stderr(std::string_view text) {
 int TerminalPlatform::ending_signal() const {
   return s_->ending ? s_->ending : signals::ending_signal();
 }
-bool TerminalPlatform::terminal_lost() const {
-  return s_->lost;
-}
 
 void TerminalPlatform::set_input_observer(std::function<void(std::string_view)> observer) {
   s_->observer = std::move(observer);

@@ -46,8 +46,7 @@ class TerminalPlatform final : public kit::Platform {
   // Held in the same way while standard error is this terminal, and written after standard output.
   void write_stderr(std::string_view text) override;
 
-  int ending_signal() const;   // the signal that asked the program to end, or 0
-  bool terminal_lost() const;  // input ended (EOF or EIO)
+  int ending_signal() const;  // the signal that asked the program to end, or 0
   // Sees every chunk of raw input as it is read: for a key diagnostic.
   void set_input_observer(std::function<void(std::string_view)> observer);
 

@@ -1,5 +1,6 @@
-# Every manual page renders without a warning under mandoc's lint and under groff, and the pages
-# of the command-line tools name every option their --help lists.
+# Every manual page renders without a warning under mandoc's lint and under groff, names the
+# copyright LICENSE gives, and the pages of the command-line tools name every option their
+# --help lists.
 # Run with -DSOURCE_DIR and -DBIN_DIR.
 find_program(MANDOC mandoc)
 find_program(GROFF groff)
@@ -22,6 +23,17 @@ foreach(page IN LISTS pages)
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR out OR err)
     string(APPEND faults "groff on ${page}, exit ${rc}:\n${out}${err}")
+  endif()
+endforeach()
+
+# Each page's copyright is the one of LICENSE, year and holder.
+file(STRINGS "${SOURCE_DIR}/LICENSE" copyright REGEX "^Copyright")
+string(REGEX REPLACE "^Copyright \\(c\\) " "" holder "${copyright}")
+foreach(page IN LISTS pages)
+  file(READ "${page}" page_text)
+  string(FIND "${page_text}" ".SH COPYRIGHT\nCopyright \\(co ${holder}.\n" at)
+  if(at EQUAL -1)
+    string(APPEND faults "${page} has no COPYRIGHT section naming ${holder}, as LICENSE does\n")
   endif()
 endforeach()
 

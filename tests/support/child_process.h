@@ -28,7 +28,8 @@ using std::chrono::milliseconds;
 // The nobody user, for what root could otherwise read whatever its permissions.
 constexpr uid_t nobody = 65534;
 
-// A program with its standard input and output on pipes. Standard error goes to /dev/null.
+// A program with its standard input and output on pipes. Standard error goes to /dev/null, or
+// joins standard output.
 class Child {
  public:
   struct Options {
@@ -36,6 +37,7 @@ class Child {
     fs::path cwd;
     bool as_nobody = false;
     std::vector<std::string> env;  // NAME=VALUE set in the child
+    bool errors_to_output = false;
   };
 
   explicit Child(const Options& o) {
@@ -47,7 +49,7 @@ class Child {
       dup2(in[0], 0);
       dup2(out[1], 1);
       int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
+      dup2(o.errors_to_output ? 1 : null, 2);
       if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(126);
       if (o.as_nobody && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(126);
       for (const std::string& e : o.env) putenv(const_cast<char*>(e.c_str()));

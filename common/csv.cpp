@@ -1,10 +1,12 @@
-// CSV reading and field quoting.
-#include "dbtool/csv.h"
+// CSV reading, the fields of one line, field quoting.
+#include "common/csv.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace dbtool {
+#include "common/ascii.h"
+
+namespace common {
 
 CsvReader::CsvReader(Source source, std::size_t longest_row, bool skip_byte_order_mark)
     : source_(std::move(source)),
@@ -142,10 +144,63 @@ CsvTable parse_csv(std::string_view text) {
   return table;
 }
 
+bool CsvLine::split(std::string_view line) {
+  count_ = 0;
+  problem_ = nullptr;
+  std::size_t pos = 0;
+  for (;;) {
+    std::string_view field;
+    std::size_t next;  // where the separator or the end stands
+    if (pos < line.size() && line[pos] == '"') {
+      std::string& value = count_ < unquoted_.size() ? unquoted_[count_] : scratch_;
+      value.clear();
+      std::size_t i = pos + 1;
+      for (;;) {
+        const std::size_t quote = line.find('"', i);
+        if (quote == std::string_view::npos) {
+          problem_ = "a quoted field is not closed on its line";
+          return false;
+        }
+        value.append(line.substr(i, quote - i));
+        if (quote + 1 < line.size() && line[quote + 1] == '"') {
+          value += '"';
+          i = quote + 2;
+          continue;
+        }
+        i = quote + 1;
+        break;
+      }
+      while (i < line.size() && ascii::is_in(line[i], ascii::blanks)) ++i;
+      if (i < line.size() && line[i] != ',') {
+        problem_ = "a quoted field has more behind its closing quote";
+        return false;
+      }
+      field = value;
+      next = i;
+    } else {
+      next = line.find(',', pos);
+      if (next == std::string_view::npos) next = line.size();
+      field = line.substr(pos, next - pos);
+    }
+    if (count_ < text_.size()) text_[count_] = field;
+    ++count_;
+    if (next >= line.size()) return true;
+    pos = next + 1;
+  }
+}
+
+bool is_column_name(std::string_view cell, std::string_view name) {
+  return ascii::equals_in_any_case(ascii::trim(cell, ascii::blanks), name);
+}
+
+bool needs_no_quotes(std::string_view field) {
+  return field.find_first_of(",\"\r\n") == std::string_view::npos &&
+         (field.empty() ||
+          (!ascii::is_in(field.front(), ascii::blanks) && !ascii::is_in(field.back(), ascii::blanks)));
+}
+
 void append_csv_field(std::string& out, std::string_view field) {
-  const bool quote = field.find_first_of(",\"\r\n") != std::string_view::npos ||
-                     (!field.empty() && (field.front() == ' ' || field.back() == ' '));
-  if (!quote) {
+  if (needs_no_quotes(field)) {
     out.append(field);
     return;
   }
@@ -157,4 +212,4 @@ void append_csv_field(std::string& out, std::string_view field) {
   out.push_back('"');
 }
 
-}  // namespace dbtool
+}  // namespace common

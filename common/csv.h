@@ -1,5 +1,7 @@
 // CSV as RFC 4180 has it: fields split at commas, quoted fields with doubled quotes inside, rows
-// ended by CR LF or LF.
+// ended by CR LF or LF. Two readers: a stream of rows whose quoted fields may hold line ends (tvdb
+// import), and the fields of one line at a time (tvquery --rate, where every line is a row). One
+// writer and one rule for a header cell serve both.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dbtool {
+namespace common {
 
 struct CsvRow {
   std::size_t line = 0;  // where the row starts (a quoted field may hold line ends)
@@ -87,8 +89,39 @@ struct CsvTable {
 // The whole of `text` read at once.
 CsvTable parse_csv(std::string_view text);
 
+// The fields of one line, a line end never inside a field. A field beginning with a quote runs to
+// its closing quote, "" standing for a quote inside, and only blanks may follow it; any other field
+// runs to the next comma as it stands, blanks and quotes included. Up to `kept` fields are kept,
+// all are counted. Nothing is allocated once the fields have held their longest text.
+class CsvLine {
+ public:
+  explicit CsvLine(std::size_t kept) : text_(kept), unquoted_(kept) {}
+
+  // False, with problem() saying why, when a quoted field is not closed or has more behind it.
+  bool split(std::string_view line);
+
+  std::size_t count() const { return count_; }
+  // Field k (k below `kept` and count()): a view into the line, or into the text of a quoted field.
+  std::string_view operator[](std::size_t k) const { return text_[k]; }
+  const char* problem() const { return problem_; }
+
+ private:
+  std::vector<std::string_view> text_;
+  std::vector<std::string> unquoted_;
+  std::string scratch_;  // a quoted field beyond those kept
+  std::size_t count_ = 0;
+  const char* problem_ = nullptr;
+};
+
+// Whether a cell names the column `name` (in small letters): the same text in any case, blanks
+// around it left out. A header row is one whose cells name the columns expected.
+bool is_column_name(std::string_view cell, std::string_view name);
+
 // The field as it goes into a row: quoted when it holds a comma, a quote or a line end, or begins or
 // ends with a blank (which some readers would drop).
 void append_csv_field(std::string& out, std::string_view field);
 
-}  // namespace dbtool
+// Whether append_csv_field writes `field` as it stands.
+bool needs_no_quotes(std::string_view field);
+
+}  // namespace common

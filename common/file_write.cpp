@@ -1,0 +1,99 @@
+// Whole writes, directory syncs and the writers' advisory lock.
+#include "common/file_write.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <thread>
+
+namespace common {
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool sync_directory(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return ok;
+}
+
+std::string directory_of(const std::string& name) {
+  const std::size_t slash = name.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+std::string base_name_of(const std::string& name) {
+  return name.substr(name.find_last_of('/') + 1);
+}
+
+std::string name_of_open_file(int fd) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  std::array<char, PATH_MAX> buffer{};
+  const ssize_t n = ::readlink(proc.c_str(), buffer.data(), buffer.size() - 1);
+  if (n <= 0) return {};
+  return std::string(buffer.data(), static_cast<std::size_t>(n));
+}
+
+int open_locked(const std::string& name, int flags, mode_t mode, Locked& locked,
+                std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    const int fd = ::open(name.c_str(), flags | O_CLOEXEC, mode);
+    if (fd < 0) {
+      locked = Locked::failed;
+      return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      // The lock holds the file that was open; a run before this one may have put another in its
+      // place before it let go, and that one is what the name means now.
+      struct stat held {
+      }, named{};
+      if (::fstat(fd, &held) == 0 && ::stat(name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+          held.st_ino == named.st_ino) {
+        locked = Locked::yes;
+        return fd;
+      }
+      ::close(fd);
+      continue;
+    }
+    const int error = errno;
+    // A file system without locks (some network ones): nobody's lock to wait for.
+    if (error == ENOLCK || error == EOPNOTSUPP) {
+      locked = Locked::yes;
+      return fd;
+    }
+    ::close(fd);
+    if (error != EWOULDBLOCK) {
+      errno = error;
+      locked = Locked::failed;
+      return -1;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      locked = Locked::busy;
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+}  // namespace common

@@ -1,0 +1,40 @@
+// The small pieces of writing a file that every writer shares: whole writes, syncs, and the
+// advisory lock that keeps two runs off one file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// Writes all of `bytes` to `fd`, going on after a signal or a short write. False, errno set, when
+// a write fails (EIO for one that writes nothing).
+bool write_all(int fd, std::string_view bytes);
+
+// Syncs the directory that holds the name `dir` (a directory's own name); false when it fails.
+bool sync_directory(const std::string& dir);
+
+// The directory part of `name` ("." for none), and the last part.
+std::string directory_of(const std::string& name);
+std::string base_name_of(const std::string& name);
+
+// The file's name as the kernel found it when it opened `fd`: symbolic links followed.
+std::string name_of_open_file(int fd);
+
+// How long a run waits for another that is writing the same file before it gives up.
+inline constexpr std::chrono::milliseconds lock_patience{1500};
+
+enum class Locked { yes, busy, failed };
+
+// Opens `name` with `flags` (O_CLOEXEC added) and takes an exclusive advisory lock on the file,
+// waiting up to `patience` for another holder to let go. The lock is taken on the file the name
+// stands for once locked: when another run replaced the file meanwhile, it is opened again.
+// The descriptor holds the lock until it is closed; -1 (with `locked` saying why, errno set for
+// `failed`) when the file cannot be opened or stays locked.
+int open_locked(const std::string& name, int flags, mode_t mode, Locked& locked,
+                std::chrono::milliseconds patience = lock_patience);
+
+}  // namespace common

@@ -1,0 +1,47 @@
+// What --rate keeps from row to row.
+#include "query/rate_book.h"
+
+#include "common/cp437.h"
+#include "query/rate_columns.h"
+#include "tariff/area_codes.h"
+#include "tariff/pricing.h"
+#include "tariff/shown_field.h"
+
+namespace query {
+
+namespace {
+
+Found describe(const common::PrefixRecord& record, int area_code) {
+  const tariff::ShownRecord shown = tariff::shown_record(record);
+  Found f;
+  f.columns = std::to_string(area_code) + ",";
+  append_shown_field(f.columns, shown.prefix);
+  f.columns += ',';
+  append_shown_field(f.columns, shown.band);
+  f.columns += ',';
+  append_shown_field(f.columns, shown.locality);
+  f.band = tariff::band_index(record.band[0]);
+  f.band_shown = shown.band;
+  return f;
+}
+
+}  // namespace
+
+RateBook::RateBook(const tariff::Configuration& config) : rates(config.rates), table(config) {
+  // Each record belongs to the area whose table holds it.
+  found_.resize(table.records().size());
+  for (const std::size_t area : tariff::search_order)
+    for (std::size_t n = 0; n < tariff::prefix_value_count; ++n)
+      if (const common::PrefixRecord* r = table.find(area, static_cast<int>(n)))
+        found_[table.index_of(r)] = describe(*r, tariff::area_codes[area]);
+  costs_.resize(static_cast<std::size_t>(tariff::band_count) * cost_slots);
+}
+
+void RateBook::price(Costs& c, int band, int minutes) {
+  const std::optional<tariff::call_cost> cost =
+      tariff::price_call(rates, tariff::bands[static_cast<std::size_t>(band)], minutes);
+  for (std::size_t p = 0; p < c.amount.size(); ++p) c.amount[p] = make_amount((*cost)[p]);
+  c.priced = true;
+}
+
+}  // namespace query

@@ -1,0 +1,51 @@
+// What --rate keeps from row to row: the databases' table, what the row of each record shows, and
+// the amounts of each band and call length priced so far. One book serves any number of filters.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "query/amounts.h"
+#include "query/prefix_table.h"
+#include "tariff/config.h"
+#include "tariff/pricing.h"
+
+namespace query {
+
+// What the rows show of a record: its columns from area_code to locality, written once, and its band.
+struct Found {
+  std::string columns;
+  std::optional<int> band;  // its index; nothing for a character that is no band
+  std::string band_shown;
+};
+
+struct RateBook {
+  explicit RateBook(const tariff::Configuration& config);
+
+  // The amounts of a call of `minutes` in band `band`, priced once and kept.
+  struct Costs {
+    bool priced = false;
+    std::array<Amount, tariff::period_count> amount;
+  };
+  const Costs& costs_of(int band, int minutes) {
+    Costs& c = costs_[static_cast<std::size_t>(band) * cost_slots + static_cast<std::size_t>(minutes)];
+    if (!c.priced) price(c, band, minutes);
+    return c;
+  }
+
+  const Found& found(const common::PrefixRecord* record) const { return found_[table.index_of(record)]; }
+
+  tariff::RateTable rates;
+  PrefixTable table;
+
+ private:
+  static constexpr std::size_t cost_slots = static_cast<std::size_t>(tariff::longest_call) + 1;
+  void price(Costs& c, int band, int minutes);
+
+  std::vector<Found> found_;  // by record
+  std::vector<Costs> costs_;  // by band and minutes
+};
+
+}  // namespace query

@@ -1,0 +1,178 @@
+// The rules of a --rate row.
+#include "query/rate_rows.h"
+
+#include "common/ascii.h"
+#include "query/phone_number.h"
+#include "tariff/area_codes.h"
+#include "tariff/pricing.h"
+#include "tariff/texts.h"
+
+namespace query {
+
+namespace {
+
+namespace ascii = common::ascii;
+
+// The columns of the call as read: number, minutes and an optional period.
+constexpr std::size_t call_columns = rate_column::period + 1;
+
+// True when the fields of `line` go out as they stand: no quotes, nothing to escape or quote.
+bool echoes_as_read(std::string_view line) {
+  for (const char c : line) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F || c == '"') return false;
+  }
+  return true;
+}
+
+bool bare(std::string_view field) {
+  return field.empty() ||
+         (!ascii::is_in(field.front(), ascii::blanks) && !ascii::is_in(field.back(), ascii::blanks));
+}
+
+}  // namespace
+
+RowRater::RowRater(std::shared_ptr<RateBook> book) : book_(std::move(book)), fields_(call_columns) {}
+
+void RowRater::echo(RateRow& row, std::string_view line) {
+  const std::size_t n = fields_.count();
+  // Most lines: three plain fields, or two, with no blank at either end of one.
+  if (n >= 2 && n <= call_columns && echoes_as_read(line)) {
+    bool plain = true;
+    for (std::size_t k = 0; k < n; ++k) plain = plain && bare(fields_[k]);
+    if (plain) {
+      row.at(rate_column::number) += line;
+      row.wrote(rate_column::number, n);
+      return;
+    }
+  }
+  for (std::size_t k = 0; k < call_columns && k < n; ++k) append_shown_field(row.at(k), fields_[k]);
+}
+
+void RowRater::error(RateRow& row, std::string_view message) {
+  append_shown_field(row.at(rate_column::error), message);
+  row.end();
+  ++unrated_;
+}
+
+void RowRater::too_long(std::string& out, std::string_view message) {
+  RateRow row(out);
+  error(row, message);
+}
+
+// The record of the row's number; nothing, with the error row written, when there is none to rate.
+const Found* RowRater::find(RateRow& row) {
+  const std::optional<PhoneNumber> number = parse_phone_number(fields_[rate_column::number], number_error_);
+  if (!number) {
+    error(row, "number: " + number_error_);
+    return nullptr;
+  }
+  const PrefixTable& table = book_->table;
+  if (number->area_code) {
+    const auto known = [&] {
+      row.at(rate_column::area_code) += tariff::area_code_text(*number->area_code);
+      row.at(rate_column::prefix) += number->prefix;
+    };
+    const std::optional<std::size_t> area = tariff::area_index(*number->area_code);
+    if (!area) {
+      known();
+      error(row, tariff::unknown_area_message(*number->area_code));
+      return nullptr;
+    }
+    const common::PrefixRecord* r = table.find(*area, number->prefix);
+    if (!r) {
+      known();
+      error(row,
+            "prefix " + number->prefix + " is not in the database of " + std::to_string(*number->area_code));
+      return nullptr;
+    }
+    return &book_->found(r);
+  }
+  // A bare prefix rates only where one database alone holds it.
+  const Found* f = nullptr;
+  std::string holders;
+  for (const std::size_t area : tariff::search_order)
+    if (const common::PrefixRecord* r = table.find(area, number->prefix)) {
+      holders += (holders.empty() ? "" : ", ") + std::to_string(tariff::area_codes[area]);
+      if (!f) f = &book_->found(r);
+    }
+  if (f && holders.find(',') == std::string::npos) return f;
+  row.at(rate_column::prefix) += number->prefix;
+  if (!f)
+    error(row, "prefix " + number->prefix + " is in none of the databases");
+  else
+    error(row, "prefix " + number->prefix + " is in the databases of " + holders + ": give the area code");
+  return nullptr;
+}
+
+void RowRater::line(std::string_view text, std::string& out) {
+  // A byte-order mark, which some editors write, is skipped at the start of any line (not only
+  // the first): a line is rated the same wherever the input was cut.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  if (ascii::trim(text).empty()) return;  // a blank line is no row
+
+  RateRow row(out);
+  if (!fields_.split(text)) {
+    append_shown_field(row.at(rate_column::number), text);  // the line as it stands
+    error(row, fields_.problem());
+    return;
+  }
+  if (common::is_column_name(fields_[0], rate_column_names[rate_column::number])) {
+    out += rate_header();
+    return;
+  }
+  echo(row, text);
+  if (fields_.count() < 2 || fields_.count() > call_columns) {
+    error(row, "expected number,minutes[,period]");
+    return;
+  }
+  const Found* f = find(row);
+  if (!f) return;
+  const auto found_error = [&](std::string_view message) {
+    row.at(rate_column::area_code) += f->columns;
+    row.wrote(rate_column::area_code, rate_column::locality - rate_column::area_code + 1);
+    error(row, message);
+  };
+  const std::optional<int> minutes = tariff::parse_minutes(ascii::trim(fields_[rate_column::minutes]));
+  if (!minutes) {
+    found_error("minutes: expected " + tariff::minutes_rule_text());
+    return;
+  }
+  std::optional<std::size_t> asked;  // nothing: every period
+  if (fields_.count() == call_columns && !ascii::trim(fields_[rate_column::period]).empty()) {
+    asked = tariff::period_index(ascii::trim(fields_[rate_column::period]));
+    if (!asked) {
+      found_error("period: expected " + tariff::period_names_text("or") + ", or nothing for all three");
+      return;
+    }
+  }
+  if (!f->band) {
+    found_error("band " + (f->band_shown.empty() ? std::string("(none)") : f->band_shown) + " has no rates");
+    return;
+  }
+
+  const RateBook::Costs& c = book_->costs_of(*f->band, *minutes);
+  row.at(rate_column::area_code) += f->columns;
+  row.wrote(rate_column::area_code, rate_column::locality - rate_column::area_code + 1);
+  for (std::size_t p = 0; p < c.amount.size(); ++p) {
+    if (asked && *asked != p) continue;
+    c.amount[p].append_to(row.at(rate_column::first_cost + p));
+    sums_[p].add(c.amount[p]);
+  }
+  row.end();
+  minutes_sum_ += *minutes;
+}
+
+void RowRater::total(std::string& out) const {
+  RateRow row(out);
+  row.at(rate_column::number) += "total";
+  row.at(rate_column::minutes) += std::to_string(minutes_sum_);
+  for (std::size_t p = 0; p < sums_.size(); ++p) row.at(rate_column::first_cost + p) += sums_[p].text();
+  if (unrated_ > 0)
+    append_shown_field(row.at(rate_column::error),
+                       std::to_string(unrated_) + (unrated_ == 1 ? " row" : " rows") + " not rated");
+  row.end();
+}
+
+}  // namespace query
