@@ -17,33 +17,20 @@ GOAL=10
 [ -x "$TVQUERY" ] || { echo "no $TVQUERY: build first" >&2; exit 1; }
 
 . bench/lib/wall_time.sh
+. bench/lib/rate_tables.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp data/AC312.TVF data/AC708.TVF data/AC815.TVF "$work/"
+rate_tables "$work"
 cd "$work"
-{
-  printf 'Prefix database of area code 312=AC312.TVF\r\nPrefix database of area code 708=AC708.TVF\r\n'
-  printf 'Prefix database of area code 815=AC815.TVF\r\n'
-  for r in 12 9 6 8 6 4 18 13 9 10 7 5 24 17 12 13 9 6 30 21 15 15 11 8; do printf 'rate=%s\r\n' "$r"; done
-} >TARIVON.CFG
 
 # The calls: every prefix each database holds, in the forms people write, with 1 to 120 minutes
 # and each period or none.
-awk -v n="$ROWS" '
-  FNR == 1 { ac = substr(FILENAME, 3, 3) }
-  { p = substr($0, 24, 3); if (!((ac, p) in seen)) { seen[ac, p] = 1; a[++k] = ac; q[k] = p } }
+awk -v n="$ROWS" "$RATE_PREFIXES_AWK"'
   END {
     print "number,minutes,period"
     split("$$$,$$,$,", per, ",")
-    for (i = 0; i < n; i++) {
-      j = i % k + 1; f = i % 4
-      if (f == 0) num = a[j] "-" q[j] "-1234"
-      else if (f == 1) num = "(" a[j] ") " q[j] "-5678"
-      else if (f == 2) num = "+1 " a[j] " " q[j] " 0000"
-      else num = a[j] q[j] "4321"
-      printf "%s,%d,%s\n", num, i % 120 + 1, per[i % 4 + 1]
-    }
+    for (i = 0; i < n; i++) printf "%s,%d,%s\n", number_form(i, i % k + 1), i % 120 + 1, per[i % 4 + 1]
   }' AC312.TVF AC708.TVF AC815.TVF >calls.csv
 
 # The same join in awk, for rows as generated (no quotes, every number found): the databases and
@@ -51,31 +38,17 @@ awk -v n="$ROWS" '
 # periods between the locality and the error, are those of tvquery's own header row.
 header=$(printf 'number\n' | "$TVQUERY" --rate)
 rate_awk() {
-  awk -F, -v header="$header" '
+  awk -F, -v header="$header" "$RATE_TABLES_AWK"'
   BEGIN {
     ncol = split(header, column, ",")
     for (i = 1; i <= ncol; i++) if (column[i] == "locality") first_cost = i + 1
     periods = ncol - first_cost
     for (p = 1; p <= periods; p++) pidx[column[first_cost + p - 1]] = p
-    while ((getline line < "TARIVON.CFG") > 0) {
-      sub(/\r$/, "", line); v = substr(line, index(line, "=") + 1)
-      if (++cfg <= 3) db[cfg] = v; else rate[cfg - 4] = v
-    }
-    split("312 708 815", code, " ")
-    for (d = 1; d <= 3; d++)
-      while ((getline line < db[d]) > 0) {
-        p = substr(line, 24, 3); key = code[d] p
-        if (!(key in band)) {
-          loc = substr(line, 1, 23); sub(/[ \t\r]+$/, "", loc)
-          band[key] = substr(line, 27, 1); locality[key] = loc
-        }
-      }
-    bi["*"] = 0; bi["B"] = 1; bi["C"] = 2; bi["D"] = 3
+    load_rate_tables()
   }
   FNR == 1 && $1 == "number" { print header; next }
   {
-    d = $1; gsub(/[^0-9]/, "", d); if (length(d) == 11) d = substr(d, 2)
-    key = substr(d, 1, 6); b = bi[band[key]] * 2 * periods; m = $2
+    lookup($1); b = bi[band[key]] * 2 * periods; m = $2
     printf "%s,%s,%s,%s,%s,%s,%s", $1, $2, $3, substr(d, 1, 3), substr(d, 4, 3), band[key], locality[key]
     for (p = 1; p <= periods; p++) {
       if ($3 == "" || pidx[$3] == p)

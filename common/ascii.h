@@ -55,4 +55,12 @@ constexpr bool equals_in_any_case(std::string_view text, std::string_view lower)
   return true;
 }
 
+// Whether two texts are the same but for the case of their letters a to z ("MON" and "Mon").
+constexpr bool same_in_any_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (to_lower(a[i]) != to_lower(b[i])) return false;
+  return true;
+}
+
 }  // namespace common::ascii

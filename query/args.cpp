@@ -5,7 +5,9 @@
 
 #include "common/shown_text.h"
 #include "common/utf8.h"
+#include "query/call_columns.h"
 #include "query/phone_number.h"
+#include "query/totals_by.h"
 #include "query/tvquery.h"
 #include "tariff/pricing.h"
 #include "tariff/texts.h"
@@ -19,6 +21,9 @@ struct Given {
   QueryArgs q;
   bool find = false;
   bool rate = false;
+  bool periods = false;
+  std::optional<std::string> cdr;
+  std::string rate_only;  // the first option given that goes only with --rate
   std::vector<std::string_view> operands;
 };
 
@@ -30,6 +35,28 @@ bool is_option(std::string_view arg) {
 bool is_utf8(std::string_view s) {
   for (std::size_t pos = 0; pos < s.size();)
     if (!common::next_code_point(s, pos)) return false;
+  return true;
+}
+
+// An option with a value, "--name VALUE" or "--name=VALUE": nothing when `arg` is another option,
+// false (with the message in `error`) when it is this one given twice or without its value.
+std::optional<bool> value_option(std::string_view arg, std::span<const std::string_view> args, std::size_t& k,
+                                 std::string_view name, std::optional<std::string>& value,
+                                 std::string& error) {
+  const bool joined = arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=';
+  if (arg != name && !joined) return std::nullopt;
+  if (value) {
+    error = std::string(name) + " is given twice";
+    return false;
+  }
+  if (joined) {
+    value = std::string(arg.substr(name.size() + 1));
+  } else if (k + 1 == args.size()) {
+    error = std::string(name) + " needs a value";
+    return false;
+  } else {
+    value = std::string(args[++k]);
+  }
   return true;
 }
 
@@ -61,6 +88,21 @@ bool take_options(std::span<const std::string_view> args, Given& g, std::string&
       }
     } else if (arg == "--rate") {
       g.rate = true;
+    } else if (arg == "--periods") {
+      g.periods = true;
+    } else if (arg == "--split") {
+      g.q.split = true;
+      if (g.rate_only.empty()) g.rate_only = arg;
+    } else if (const std::optional<bool> taken =
+                   value_option(arg, args, k, "--columns", g.q.columns, error)) {
+      if (!*taken) return false;
+      if (g.rate_only.empty()) g.rate_only = "--columns";
+    } else if (const std::optional<bool> taken = value_option(arg, args, k, "--by", g.q.by, error)) {
+      if (!*taken) return false;
+      if (g.rate_only.empty()) g.rate_only = "--by";
+    } else if (const std::optional<bool> taken = value_option(arg, args, k, "--cdr", g.cdr, error)) {
+      if (!*taken) return false;
+      if (g.rate_only.empty()) g.rate_only = "--cdr";
     } else if (arg == "--total") {
       g.q.total = true;
     } else if (arg == "--help" || arg == "-h" || arg == "--version") {
@@ -85,12 +127,20 @@ bool read_find(Given& g, std::string& error) {
 
 bool read_rate(Given& g, std::string& error) {
   g.q.mode = QueryMode::rate;
-  if (g.q.json)
+  if (g.q.json) {
     error = "--json does not go with --rate, which writes CSV";
-  else if (g.operands.size() > 1)
+  } else if (g.operands.size() > 1) {
     error = "--rate takes one FILE at most";
-  else
+  } else if (g.cdr && *g.cdr != "asterisk") {
+    error = "--cdr knows asterisk (Master.csv), not '" + common::shown_text(*g.cdr) + "'";
+  } else if (g.q.by && !total_key(*g.q.by)) {
+    std::string keys;
+    for (const std::string_view k : total_key_names) keys += (keys.empty() ? "" : ", ") + std::string(k);
+    error = "--by takes one of " + keys + ", not '" + common::shown_text(*g.q.by) + "'";
+  } else if (!g.q.columns || parse_column_choices(*g.q.columns, error)) {
+    g.q.asterisk = g.cdr.has_value();
     g.q.rate_file = g.operands.empty() ? "-" : g.operands[0];
+  }
   return error.empty();
 }
 
@@ -135,6 +185,18 @@ std::optional<QueryArgs> parse_query_args(std::span<const std::string_view> args
   if (g.q.total && !g.rate) {
     error = "--total goes only with --rate";
     return std::nullopt;
+  }
+  if (!g.rate_only.empty() && !g.rate) {
+    error = g.rate_only + " goes only with --rate";
+    return std::nullopt;
+  }
+  if (g.periods) {
+    if (g.find || g.rate || g.q.json || !g.operands.empty()) {
+      error = "--periods takes no other argument";
+      return std::nullopt;
+    }
+    g.q.mode = QueryMode::periods;
+    return g.q;
   }
   const bool read = g.find ? read_find(g, error) : g.rate ? read_rate(g, error) : read_lookup(g, error);
   if (!read) return std::nullopt;

@@ -69,10 +69,49 @@ bool split_groups(std::string_view text, bool& plus, Groups& groups) {
   return groups.count > 0;
 }
 
+// The layouts most lists write a whole number in, each a pattern of digits ('D') and the other
+// characters as they stand: these are read at once, any other text the long way. Every one is
+// a form the long way reads the same.
+constexpr std::array<std::string_view, 4> common_layouts = {"DDD-DDD-DDDD", "DDDDDDDDDD", "(DDD) DDD-DDDD",
+                                                            "+1 DDD DDD DDDD"};
+
+// The ten digits of `text` when it has one of the common layouts.
+bool common_layout(std::string_view text, std::array<char, 10>& digits) {
+  for (const std::string_view layout : common_layouts) {
+    if (text.size() != layout.size()) continue;
+    std::size_t n = 0;
+    bool fits = true;
+    for (std::size_t i = 0; fits && i < layout.size(); ++i) {
+      if (layout[i] == 'D') {
+        fits = is_digit(text[i]);
+        digits[n++] = text[i];
+      } else {
+        fits = text[i] == layout[i];
+      }
+    }
+    if (fits) return true;
+  }
+  return false;
+}
+
+// The number read, when its prefix is one a database can hold.
+std::optional<PhoneNumber> in_range(PhoneNumber number, std::string& error) {
+  if (tariff::prefix_in_range(*tariff::prefix_value(number.prefix))) return number;
+  error = "the prefix " + number.prefix + " is below 200";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<PhoneNumber> parse_phone_number(std::string_view text, std::string& error) {
   text = common::ascii::trim(text, common::ascii::blanks);
+
+  if (std::array<char, 10> d{}; common_layout(text, d)) {
+    PhoneNumber number;
+    number.area_code = (d[0] - '0') * 100 + (d[1] - '0') * 10 + (d[2] - '0');
+    number.prefix.assign(d.data() + area_digits, prefix_digits);
+    return in_range(std::move(number), error);
+  }
 
   bool plus = false;
   Groups groups;
@@ -116,11 +155,7 @@ std::optional<PhoneNumber> parse_phone_number(std::string_view text, std::string
   } else {
     return malformed();
   }
-  if (!tariff::prefix_in_range(*tariff::prefix_value(number.prefix))) {
-    error = "the prefix " + number.prefix + " is below 200";
-    return std::nullopt;
-  }
-  return number;
+  return in_range(std::move(number), error);
 }
 
 }  // namespace query

@@ -6,6 +6,7 @@
 #include "tariff/area_codes.h"
 #include "tariff/pricing.h"
 #include "tariff/shown_field.h"
+#include "tariff/texts.h"
 
 namespace query {
 
@@ -22,6 +23,8 @@ Found describe(const common::PrefixRecord& record, int area_code) {
   append_shown_field(f.columns, shown.locality);
   f.band = tariff::band_index(record.band[0]);
   f.band_shown = shown.band;
+  f.area_code = area_code;
+  f.locality = shown.locality;
   return f;
 }
 
@@ -35,6 +38,32 @@ RateBook::RateBook(const tariff::Configuration& config) : rates(config.rates), t
       if (const common::PrefixRecord* r = table.find(area, static_cast<int>(n)))
         found_[table.index_of(r)] = describe(*r, tariff::area_codes[area]);
   costs_.resize(static_cast<std::size_t>(tariff::band_count) * cost_slots);
+}
+
+const Found* RateBook::find(const PhoneNumber& number, std::string& known, std::string& message) const {
+  if (number.area_code) {
+    const std::optional<std::size_t> area = tariff::area_index(*number.area_code);
+    const common::PrefixRecord* r = area ? table.find(*area, number.prefix) : nullptr;
+    if (r) return &found(r);
+    known = tariff::area_code_text(*number.area_code) + "," + number.prefix + ",,";
+    message =
+        area ? "prefix " + number.prefix + " is not in the database of " + std::to_string(*number.area_code)
+             : tariff::unknown_area_message(*number.area_code);
+    return nullptr;
+  }
+  // A bare prefix rates only where one database alone holds it.
+  const Found* f = nullptr;
+  std::string holders;
+  for (const std::size_t area : tariff::search_order)
+    if (const common::PrefixRecord* r = table.find(area, number.prefix)) {
+      holders += (holders.empty() ? "" : ", ") + std::to_string(tariff::area_codes[area]);
+      if (!f) f = &found(r);
+    }
+  if (f && holders.find(',') == std::string::npos) return f;
+  known = "," + number.prefix + ",,";
+  message = f ? "prefix " + number.prefix + " is in the databases of " + holders + ": give the area code"
+              : "prefix " + number.prefix + " is in none of the databases";
+  return nullptr;
 }
 
 void RateBook::price(Costs& c, int band, int minutes) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "query/amounts.h"
+#include "query/phone_number.h"
 #include "query/prefix_table.h"
 #include "tariff/config.h"
 #include "tariff/pricing.h"
@@ -19,6 +20,8 @@ struct Found {
   std::string columns;
   std::optional<int> band;  // its index; nothing for a character that is no band
   std::string band_shown;
+  int area_code = 0;
+  std::string locality;  // as shown, for totals by locality
 };
 
 struct RateBook {
@@ -36,6 +39,10 @@ struct RateBook {
   }
 
   const Found& found(const common::PrefixRecord* record) const { return found_[table.index_of(record)]; }
+
+  // The record `number` is rated by. Nothing when there is none: `known` then holds the columns
+  // area_code,prefix,band,locality as far as they are known ("212,344,,"), and `message` why.
+  const Found* find(const PhoneNumber& number, std::string& known, std::string& message) const;
 
   tariff::RateTable rates;
   PrefixTable table;

@@ -1,6 +1,9 @@
 // The columns of the rows tvquery --rate writes.
 #include "query/rate_columns.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "common/csv.h"
 #include "common/shown_text.h"
 
@@ -13,6 +16,25 @@ const std::string& rate_header() {
     return text + "\n";
   }();
   return header;
+}
+
+bool plain_text(std::string_view text) {
+  constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+  // A byte of w is 0 exactly where this has its high bit (bytes from 0x80 being refused already).
+  const auto has_zero = [&](std::uint64_t w) { return ((w - ones) & ~w & highs) != 0; };
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if ((w & highs) != 0 || ((w - ones * 0x20) & highs) != 0 || has_zero(w ^ (ones * 0x7F)) ||
+        has_zero(w ^ (ones * '"')))
+      return false;
+  }
+  for (; i < text.size(); ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if (u < 0x20 || u >= 0x7F || u == '"') return false;
+  }
+  return true;
 }
 
 void append_shown_field(std::string& out, std::string_view field) {

@@ -44,6 +44,10 @@ const std::string& rate_header();
 // (the output may be a terminal), then quoted as CSV needs.
 void append_shown_field(std::string& out, std::string_view field);
 
+// True when `text` is printable ASCII without a quote: written as it stands, nothing in it needs
+// escaping or quoting but a comma. Every row asks, so it looks at eight bytes at a time.
+bool plain_text(std::string_view text);
+
 // One row, written into `out` from the left: each column goes where its place says, the columns
 // left out stay empty, and end() completes the row with its LF.
 class RateRow {

@@ -1,8 +1,12 @@
 // Rating a list of calls: the input cut into lines, each rated on its own.
 #include "query/rate_filter.h"
 
+#include <array>
 #include <cstring>
+#include <vector>
 
+#include "common/ascii.h"
+#include "common/csv.h"
 #include "query/rate_book.h"
 #include "query/rate_rows.h"
 
@@ -13,10 +17,22 @@ std::shared_ptr<RateBook> make_rate_book(const tariff::Configuration& config) {
 }
 
 struct RateFilter::State {
-  State(std::shared_ptr<RateBook> book, bool with_total) : rows(std::move(book)), total(with_total) {}
+  State(std::shared_ptr<RateBook> rate_book, const CallOptions& call_options)
+      : book(std::move(rate_book)), rows(book), total(call_options.total), options(call_options) {
+    if (options.needs_columns()) calls = std::make_unique<CallRows>(*book, options, longest_rate_line);
+  }
 
+  void line(std::string_view text, std::string& out);
+  void too_long(std::string& out);
+  bool rows_by_name(std::string_view first);
+
+  std::shared_ptr<RateBook> book;
   RowRater rows;
   bool total;
+  CallOptions options;
+  // Rows by column name, when the options or the first row's header ask for them.
+  std::unique_ptr<CallRows> calls;
+  bool decided = false;   // the first row has been seen
   std::string carry;      // a line not yet ended
   bool skipping = false;  // in a line too long, up to its end
 };
@@ -24,8 +40,60 @@ struct RateFilter::State {
 RateFilter::RateFilter(const tariff::Configuration& config, bool total)
     : RateFilter(make_rate_book(config), total) {}
 
+void RateFilter::State::line(std::string_view text, std::string& out) {
+  if (decided && !calls) {
+    rows.line(text, out);
+    return;
+  }
+  std::string_view t = text;
+  if (t.starts_with("\xEF\xBB\xBF")) t.remove_prefix(3);
+  if (!t.empty() && t.back() == '\r') t.remove_suffix(1);
+  if (common::ascii::trim(t).empty()) return;  // a blank line is no row, and decides nothing
+  if (!decided) {
+    decided = true;
+    if (!calls && rows_by_name(t)) calls = std::make_unique<CallRows>(*book, options, longest_rate_line);
+  }
+  if (calls)
+    calls->line(t, out);
+  else
+    rows.line(text, out);
+}
+
+// A header of other names than number,minutes[,period] (or the first of them alone) names the
+// columns of call records.
+bool RateFilter::State::rows_by_name(std::string_view first) {
+  constexpr std::array<std::string_view, 3> call_names = {rate_column_names[rate_column::number],
+                                                          rate_column_names[rate_column::minutes],
+                                                          rate_column_names[rate_column::period]};
+  common::CsvLine fields(call_names.size() + 1);
+  if (!fields.split(first)) return false;
+  std::vector<std::string_view> names;
+  for (std::size_t k = 0; k < fields.count() && k <= call_names.size(); ++k) names.push_back(fields[k]);
+  if (!looks_like_header(names, {})) return false;
+  if (fields.count() > call_names.size()) return true;
+  for (std::size_t k = 0; k < fields.count(); ++k)
+    if (!common::is_column_name(fields[k], call_names[k])) return true;
+  return false;
+}
+
+void RateFilter::State::too_long(std::string& out) {
+  const std::string message = "the line is longer than " + std::to_string(longest_rate_line) + " bytes";
+  decided = true;
+  if (calls)
+    calls->too_long(message, out);
+  else
+    rows.too_long(out, message);
+}
+
 RateFilter::RateFilter(std::shared_ptr<RateBook> book, bool total)
-    : state_(std::make_unique<State>(std::move(book), total)) {}
+    : RateFilter(std::move(book), [total] {
+        CallOptions options;
+        options.total = total;
+        return options;
+      }()) {}
+
+RateFilter::RateFilter(std::shared_ptr<RateBook> book, const CallOptions& options)
+    : state_(std::make_unique<State>(std::move(book), options)) {}
 
 RateFilter::~RateFilter() = default;
 
@@ -42,7 +110,7 @@ void RateFilter::feed(std::string_view bytes, std::string& out) {
       continue;
     }
     if (s.carry.size() + piece.size() > longest_rate_line) {
-      s.rows.too_long(out, "the line is longer than " + std::to_string(longest_rate_line) + " bytes");
+      s.too_long(out);
       s.carry.clear();
       s.skipping = !nl;
       continue;
@@ -52,10 +120,10 @@ void RateFilter::feed(std::string_view bytes, std::string& out) {
       continue;
     }
     if (s.carry.empty()) {
-      s.rows.line(piece, out);
+      s.line(piece, out);
     } else {
       s.carry += piece;
-      s.rows.line(s.carry, out);
+      s.line(s.carry, out);
       s.carry.clear();
     }
   }
@@ -63,14 +131,26 @@ void RateFilter::feed(std::string_view bytes, std::string& out) {
 
 void RateFilter::finish(std::string& out) {
   State& s = *state_;
-  if (!s.carry.empty()) s.rows.line(s.carry, out);
+  if (!s.carry.empty()) s.line(s.carry, out);
   s.carry.clear();
   s.skipping = false;
-  if (s.total) s.rows.total(out);
+  if (s.calls)
+    s.calls->finish(out);
+  else if (s.total)
+    s.rows.total(out);
 }
 
 std::uint64_t RateFilter::unrated_rows() const {
-  return state_->rows.unrated();
+  return state_->calls ? state_->calls->unrated() : state_->rows.unrated();
+}
+
+int RateFilter::stop_code() const {
+  return state_->calls ? state_->calls->stop_code() : 0;
+}
+
+const std::string& RateFilter::stop_message() const {
+  static const std::string none;
+  return state_->calls ? state_->calls->stop_message() : none;
 }
 
 }  // namespace query

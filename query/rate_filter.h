@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "query/call_rows.h"
 #include "query/rate_columns.h"
 #include "tariff/config.h"
 
@@ -30,6 +31,9 @@ class RateFilter {
  public:
   RateFilter(const tariff::Configuration& config, bool total);
   RateFilter(std::shared_ptr<RateBook> book, bool total);
+  // Rows of call records as the options say; without them, a first row that is a header of other
+  // names than number,minutes[,period] says the columns too.
+  RateFilter(std::shared_ptr<RateBook> book, const CallOptions& options);
   ~RateFilter();
   RateFilter(const RateFilter&) = delete;
   RateFilter& operator=(const RateFilter&) = delete;
@@ -41,6 +45,10 @@ class RateFilter {
   void finish(std::string& out);
 
   std::uint64_t unrated_rows() const;
+  // What stops the rating, when something does (columns that cannot be used, a week of rate
+  // periods that cannot be had): its exit code, 0 when nothing does, and its message.
+  int stop_code() const;
+  const std::string& stop_message() const;
 
  private:
   struct State;
@@ -49,8 +57,8 @@ class RateFilter {
 
 // tvquery --rate: reads FILE ("-": standard input) through the filter and writes to `out`.
 // Exit codes: 0 every row rated, 1 some row could not be (their count on `err`), 2 a FILE that
-// cannot be opened, 3 a read or write that failed.
-int run_rate(const tariff::Configuration& config, const std::string& file, bool total, std::ostream& out,
-             std::ostream& err);
+// cannot be opened or columns that cannot be used, 3 a read or write that failed.
+int run_rate(const tariff::Configuration& config, const std::string& file, const CallOptions& options,
+             std::ostream& out, std::ostream& err);
 
 }  // namespace query

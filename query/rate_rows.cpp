@@ -16,15 +16,6 @@ namespace ascii = common::ascii;
 // The columns of the call as read: number, minutes and an optional period.
 constexpr std::size_t call_columns = rate_column::period + 1;
 
-// True when the fields of `line` go out as they stand: no quotes, nothing to escape or quote.
-bool echoes_as_read(std::string_view line) {
-  for (const char c : line) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x7F || c == '"') return false;
-  }
-  return true;
-}
-
 bool bare(std::string_view field) {
   return field.empty() ||
          (!ascii::is_in(field.front(), ascii::blanks) && !ascii::is_in(field.back(), ascii::blanks));
@@ -37,7 +28,7 @@ RowRater::RowRater(std::shared_ptr<RateBook> book) : book_(std::move(book)), fie
 void RowRater::echo(RateRow& row, std::string_view line) {
   const std::size_t n = fields_.count();
   // Most lines: three plain fields, or two, with no blank at either end of one.
-  if (n >= 2 && n <= call_columns && echoes_as_read(line)) {
+  if (n >= 2 && n <= call_columns && plain_text(line)) {
     bool plain = true;
     for (std::size_t k = 0; k < n; ++k) plain = plain && bare(fields_[k]);
     if (plain) {
@@ -67,42 +58,14 @@ const Found* RowRater::find(RateRow& row) {
     error(row, "number: " + number_error_);
     return nullptr;
   }
-  const PrefixTable& table = book_->table;
-  if (number->area_code) {
-    const auto known = [&] {
-      row.at(rate_column::area_code) += tariff::area_code_text(*number->area_code);
-      row.at(rate_column::prefix) += number->prefix;
-    };
-    const std::optional<std::size_t> area = tariff::area_index(*number->area_code);
-    if (!area) {
-      known();
-      error(row, tariff::unknown_area_message(*number->area_code));
-      return nullptr;
-    }
-    const common::PrefixRecord* r = table.find(*area, number->prefix);
-    if (!r) {
-      known();
-      error(row,
-            "prefix " + number->prefix + " is not in the database of " + std::to_string(*number->area_code));
-      return nullptr;
-    }
-    return &book_->found(r);
+  std::string known, message;
+  const Found* f = book_->find(*number, known, message);
+  if (!f) {
+    row.at(rate_column::area_code) += known;
+    row.wrote(rate_column::area_code, rate_column::locality - rate_column::area_code + 1);
+    error(row, message);
   }
-  // A bare prefix rates only where one database alone holds it.
-  const Found* f = nullptr;
-  std::string holders;
-  for (const std::size_t area : tariff::search_order)
-    if (const common::PrefixRecord* r = table.find(area, number->prefix)) {
-      holders += (holders.empty() ? "" : ", ") + std::to_string(tariff::area_codes[area]);
-      if (!f) f = &book_->found(r);
-    }
-  if (f && holders.find(',') == std::string::npos) return f;
-  row.at(rate_column::prefix) += number->prefix;
-  if (!f)
-    error(row, "prefix " + number->prefix + " is in none of the databases");
-  else
-    error(row, "prefix " + number->prefix + " is in the databases of " + holders + ": give the area code");
-  return nullptr;
+  return f;
 }
 
 void RowRater::line(std::string_view text, std::string& out) {

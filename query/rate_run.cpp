@@ -14,8 +14,8 @@
 
 namespace query {
 
-int run_rate(const tariff::Configuration& config, const std::string& file, bool total, std::ostream& out,
-             std::ostream& err) {
+int run_rate(const tariff::Configuration& config, const std::string& file, const CallOptions& options,
+             std::ostream& out, std::ostream& err) {
   int fd = STDIN_FILENO;
   struct FdCloser {
     int fd;
@@ -42,7 +42,14 @@ int run_rate(const tariff::Configuration& config, const std::string& file, bool 
   // row as soon as its line came in, and a fast producer still costs one write per read.
   const bool flush_before_read = !S_ISREG(st.st_mode);
 
-  RateFilter filter(config, total);
+  RateFilter filter(make_rate_book(config), options);
+  // Columns that cannot be used are found before anything is written: in the options, or in the
+  // header of the first row.
+  const auto refused = [&] {
+    err << "tvquery: " << filter.stop_message() << "\n";
+    return filter.stop_code();
+  };
+  if (filter.stop_code() != 0) return refused();
   constexpr std::size_t chunk = 64 * 1024;
   std::vector<char> buffer(chunk);
   std::string rows;
@@ -66,10 +73,12 @@ int run_rate(const tariff::Configuration& config, const std::string& file, bool 
     }
     if (n == 0) break;
     filter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), rows);
+    if (filter.stop_code() != 0) return refused();
     if (rows.size() >= chunk) put();
   }
   if (out) {
     filter.finish(rows);
+    if (filter.stop_code() != 0) return refused();
     put();
   }
   if (flush_or_report(out, err, exit_found) != exit_found || read_failed) return exit_no_configuration;

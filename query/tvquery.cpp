@@ -1,15 +1,20 @@
 // tvquery: the command line, the configuration as tarivon reads it, and the exit codes.
 #include "query/tvquery.h"
 
+#include <memory>
 #include <string>
 
 #include "common/program_answer.h"
+#include "common/shown_text.h"
+#include "query/call_columns.h"
 #include "query/find.h"
 #include "query/lookup.h"
 #include "query/rate_filter.h"
 #include "query/report.h"
+#include "query/totals_by.h"
 #include "tariff/area_codes.h"
 #include "tariff/config.h"
+#include "tariff/period_week.h"
 #include "tariff/texts.h"
 
 namespace query {
@@ -19,7 +24,8 @@ namespace {
 constexpr std::string_view usage_text =
     "Usage: tvquery [--json] NUMBER [MINUTES]\n"
     "       tvquery [--json] --find TEXT\n"
-    "       tvquery --rate [--total] [FILE|-]\n";
+    "       tvquery --rate [--total] [--columns LIST] [--cdr asterisk] [--split] [--by KEY] [FILE|-]\n"
+    "       tvquery --periods\n";
 
 std::string help_text() {
   return "Looks NUMBER up in the prefix databases of " + tariff::area_codes_text() +
@@ -42,18 +48,37 @@ std::string help_text() {
          "             input and writes it back as CSV with its area code, prefix, band,\n"
          "             locality and costs (see man tvquery)\n"
          "  --total    with --rate: a last row with the sums\n"
+         "  --columns ROLE=COLUMN,...  with --rate: which column is the number, minutes or\n"
+         "             seconds, period or start, COLUMN a header's name or a number from 1\n"
+         "             (number=dst,seconds=billsec,start=answer); the output keeps every column\n"
+         "             and adds area_code,prefix,band,locality,period,minutes,cost,error\n"
+         "  --cdr asterisk  with --rate: the input is Asterisk's Master.csv\n"
+         "  --split    with --rate: each minute in the period in force when it begins\n"
+         "  --by KEY   with --rate: KEY,calls,minutes,cost,unrated per value of KEY instead of\n"
+         "             the rows (area_code, band, locality, period, date, month or number)\n"
+         "  --periods  the week of rate periods in force, from PERIODS.CFG or the default\n"
          "  --help     this help\n"
          "  --version  the version, the copyright and the licence\n"
          "\n"
          "Exit codes: 0 found, 1 not found (or a row that could not be rated), 2 a usage error,\n"
-         "3 no TARIVON.CFG, one that cannot be read, or the output could not be written.\n"
+         "3 no TARIVON.CFG, one that cannot be read, a PERIODS.CFG that cannot be used, or the\n"
+         "output could not be written.\n"
          "\n"
-         "TARIVON.CFG is the first found of these, in this order (the name in any case):\n";
+         "TARIVON.CFG, and PERIODS.CFG, are each the first found of these, in this order (the\n"
+         "name in any case):\n";
 }
 
 constexpr std::string_view databases_text =
     "A database the configuration names is looked for as given, then in each directory of PATH,\n"
     "then beside TARIVON.CFG.\n";
+
+// tvquery --periods: the schedule in the file's own format, behind a comment saying where it came from.
+int write_periods(const tariff::LoadedPeriods& periods, std::ostream& out, std::ostream& err) {
+  out << "# The week of rate periods in force: "
+      << (periods.source.empty() ? std::string("the default") : common::shown_text(periods.source)) << "\n"
+      << periods.week.text();
+  return flush_or_report(out, err, exit_found);
+}
 
 }  // namespace
 
@@ -75,6 +100,16 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
     return common::write_answer(out, err, "tvquery", common::version_text("tvquery"), exit_no_configuration);
 
   const tariff::ConfigSearch search = tariff::ConfigSearch::from_environment();
+  if (q->mode == QueryMode::periods) {
+    std::string periods_error;
+    const std::optional<tariff::LoadedPeriods> periods = tariff::load_periods(search, periods_error);
+    if (periods) {
+      for (const std::string& warning : periods->warnings) err << "tvquery: " << warning << "\n";
+      return write_periods(*periods, out, err);
+    }
+    err << "tvquery: " << periods_error << "\n";
+    return exit_no_configuration;
+  }
   tariff::ConfigurationLookup lookup = tariff::open_configuration(search);
   for (const std::string& warning : lookup.warnings) err << "tvquery: " << warning << "\n";
   if (lookup.failure) {
@@ -95,7 +130,21 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
     err << "tvquery: TARIVON.CFG:" << line
         << ": the rate is beyond the range of a float; the amounts that use it are no numbers\n";
 
-  if (q->mode == QueryMode::rate) return run_rate(config, q->rate_file, q->total, out, err);
+  if (q->mode == QueryMode::rate) {
+    CallOptions options;
+    options.total = q->total;
+    std::string error;
+    if (q->columns) options.columns = parse_column_choices(*q->columns, error);
+    options.asterisk = q->asterisk;
+    options.split = q->split;
+    if (q->by) options.by = total_key(*q->by);
+    options.load_week = [search](std::string& periods_error) -> std::optional<tariff::PeriodWeek> {
+      std::optional<tariff::LoadedPeriods> periods = tariff::load_periods(search, periods_error);
+      if (!periods) return std::nullopt;
+      return std::move(periods->week);
+    };
+    return run_rate(config, q->rate_file, options, out, err);
+  }
   if (q->mode == QueryMode::find) return run_find(config, q->find_text, q->json, out, err);
   const bool known_area = !q->area_code || tariff::area_index(*q->area_code);
   const std::vector<AreaResult> results =

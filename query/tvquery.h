@@ -12,9 +12,10 @@ namespace query {
 constexpr int exit_found = 0;
 constexpr int exit_not_found = 1;
 constexpr int exit_usage = 2;
-constexpr int exit_no_configuration = 3;  // no TARIVON.CFG, or the output could not be written
+// No TARIVON.CFG, a PERIODS.CFG that cannot be used, or the output could not be written.
+constexpr int exit_no_configuration = 3;
 
-enum class QueryMode { lookup, find, rate };
+enum class QueryMode { lookup, find, rate, periods };
 
 struct QueryArgs {
   QueryMode mode = QueryMode::lookup;
@@ -24,6 +25,11 @@ struct QueryArgs {
   std::string find_text;  // --find: UTF-8
   std::string rate_file;  // --rate: the CSV file, "-" for standard input
   bool total = false;     // --rate --total
+  // --rate: --columns LIST, --cdr asterisk, --split, --by KEY (checked when the line is parsed)
+  std::optional<std::string> columns;
+  bool asterisk = false;
+  bool split = false;
+  std::optional<std::string> by;
   bool json = false;
   bool help = false;
   bool version = false;

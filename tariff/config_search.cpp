@@ -78,7 +78,16 @@ ConfigSearch ConfigSearch::from_environment() {
 }
 
 SettingsFile configuration_file(const ConfigSearch& search) {
-  return {config_file_name, "TARIVON_CFG", search.tarivon_cfg};
+  return {config_file_name, "TARIVON_CFG", search.tarivon_cfg, std::nullopt};
+}
+
+SettingsFile beside_configuration(const ConfigSearch& search, std::string_view name) {
+  SettingsFile file{name, "TARIVON_CFG", std::nullopt, std::nullopt};
+  if (search.tarivon_cfg && !search.tarivon_cfg->empty()) {
+    file.first_directory = fs::path(*search.tarivon_cfg).parent_path();
+    if (file.first_directory->empty()) file.first_directory = ".";
+  }
+  return file;
 }
 
 Located locate_settings(const ConfigSearch& search, const SettingsFile& file) {
@@ -95,7 +104,9 @@ Located locate_settings(const ConfigSearch& search, const SettingsFile& file) {
     }
     return result;
   }
-  for (const fs::path& dir : searched_directories(search)) {
+  std::vector<fs::path> dirs = searched_directories(search);
+  if (file.first_directory) dirs.insert(dirs.begin(), *file.first_directory);
+  for (const fs::path& dir : dirs) {
     std::optional<fs::path> found = common::find_entry_in_any_case(dir, std::string(file.name));
     if (!found) continue;
     std::error_code ec;

@@ -31,13 +31,19 @@ struct SettingsFile {
   std::string_view name;             // TARIVON.CFG
   std::string_view variable;         // TARIVON_CFG
   std::optional<std::string> named;  // the variable's value
+  // A directory searched before the others, where no variable names the file itself.
+  std::optional<std::filesystem::path> first_directory;
 };
 
 // TARIVON.CFG, named outright by $TARIVON_CFG.
 SettingsFile configuration_file(const ConfigSearch& search);
+// A file kept beside TARIVON.CFG, as PERIODS.CFG: the same places, the directory of the file
+// $TARIVON_CFG names standing first, where that file stands for TARIVON.CFG.
+SettingsFile beside_configuration(const ConfigSearch& search, std::string_view name);
 
 // Where a file of settings is looked for, in this order: the file its variable names, when that
-// is set and not empty (the user's word comes first); the current directory; each directory of
+// is set and not empty (the user's word comes first), or else its first directory; the current
+// directory; each directory of
 // PATH; $XDG_CONFIG_HOME/tarivon/ (when that is unset, empty or relative: ~/.config/tarivon/);
 // the system directory; the installed data directory beside the program. In each directory the
 // name matches in any case.

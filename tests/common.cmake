@@ -8,6 +8,7 @@ tarivon_test(pricing_test pricing_test.cpp LIBRARIES tariff)
 tarivon_test(sample_data_test sample_data_test.cpp LIBRARIES tariff DEFINITIONS SAMPLE_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
 tarivon_test(tariff_test tariff_test.cpp LIBRARIES tariff)
 tarivon_test(text_test text_test.cpp LIBRARIES common)
+tarivon_test(periods_test periods_test.cpp LIBRARIES tariff)
 
 # The include prefixes each folder of the programs may use.
 tarivon_test(layering_test layering_test.cpp DEFINITIONS TARIVON_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -413,7 +413,7 @@ TEST(LocateSettings, AnyFileNameGoesByTheSamePlacesAndVariable) {
   write_file("bin/periods.cfg", "x");
   write_file("etc-tarivon/PERIODS.CFG", "x");
   write_file("TARIVON.CFG", "x");
-  tariff::SettingsFile periods{"PERIODS.CFG", "TARIVON_PERIODS", std::nullopt};
+  tariff::SettingsFile periods{"PERIODS.CFG", "TARIVON_PERIODS", std::nullopt, std::nullopt};
   tariff::Located located = tariff::locate_settings(search, periods);
   ASSERT_TRUE(located.path);
   EXPECT_EQ(*located.path, dir.path() / "bin" / "periods.cfg");

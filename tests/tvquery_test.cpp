@@ -25,6 +25,7 @@
 #include "query/rate_filter.h"
 #include "tariff/config.h"
 #include "tests/support/files.h"
+#include "tests/support/tvquery_run.h"
 
 namespace {
 
@@ -33,17 +34,8 @@ using test::disk_record;
 using test::read_file;
 using test::write_file;
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Outcome tvquery(std::vector<std::string_view> args) {
-  std::ostringstream out, err;
-  const int code = query::run_tvquery(args, out, err);
-  return {code, out.str(), err.str()};
-}
+using test::Outcome;
+using test::tvquery;
 
 // First-minute and additional-minute rates in cents, per band, each in the order $$$, $$, $.
 struct BandRates {
@@ -407,15 +399,8 @@ TEST_F(Tvquery, FindsTheFileTarivonCfgNamesAndTheDatabasesBesideIt) {
 }
 
 Outcome run_program(const std::string& args) {
-  // Only the working directory holds a configuration: none of the user's or along PATH may answer.
-  const std::string command = "PATH=/nonexistent TARIVON_CFG= XDG_CONFIG_HOME=/nonexistent " +
-                              std::string(TVQUERY_PATH) + " " + args + " 2>err.txt";
-  FILE* p = popen(command.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, read_file("err.txt")};
+  // Only the working directory holds a configuration: none along PATH may answer.
+  return test::run_shell("PATH=/nonexistent " + std::string(TVQUERY_PATH) + " " + args);
 }
 
 TEST_F(Tvquery, ProgramGivesItsExitCodesAndStreams) {
@@ -429,27 +414,17 @@ TEST_F(Tvquery, ProgramGivesItsExitCodesAndStreams) {
   EXPECT_EQ(run_program("344").code, 3);
 }
 
-// A shell command's exit code, standard output and standard error.
-Outcome run_shell(const std::string& command) {
-  test::ScratchDir scratch;
-  FILE* p = popen((command + " 2>" + (scratch / "err").string()).c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, scratch.read("err")};
-}
-
 constexpr const char* as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
 
 bool can_act_as_another_user() {
-  return geteuid() == 0 && run_shell(std::string(as_nobody) + "true").code == 0;
+  return geteuid() == 0 && test::run_shell(std::string(as_nobody) + "true").code == 0;
 }
 
 // Another user who can write to a directory on root's PATH (a shared tools directory) plants a
 // configuration there that names a file of root's as a database. Root's own word, TARIVON_CFG,
 // comes first; without it the planted file is passed over, with a warning naming it.
 TEST(TvqueryProgram, ConfigurationPlantedOnPathByAnotherUserChoosesNothing) {
+  test::WorkDir here;  // where the shell keeps what the program wrote to standard error
   if (!can_act_as_another_user()) GTEST_SKIP() << "needs root and setpriv to act as another user";
   struct Shared {
     fs::perms mode;
@@ -468,21 +443,21 @@ TEST(TvqueryProgram, ConfigurationPlantedOnPathByAnotherUserChoosesNothing) {
     fs::create_directory(root_files / "cwd");
     const std::string planted =
         configuration({(root_files / "SECRET.TVF").string(), "A.TVF", "A.TVF"}, rates);
-    ASSERT_EQ(run_shell(std::string(as_nobody) + "sh -c \"printf '%s' '" + planted + "' > " +
-                        (shared / "TARIVON.CFG").string() + "\"")
+    ASSERT_EQ(test::run_shell(std::string(as_nobody) + "sh -c \"printf '%s' '" + planted + "' > " +
+                              (shared / "TARIVON.CFG").string() + "\"")
                   .code,
               0);
     ASSERT_EQ(fs::file_size(shared / "TARIVON.CFG"), planted.size());
 
     const std::string run =
         "cd " + (root_files / "cwd").string() + " && PATH=" + shared.path().string() + ":/usr/bin:/bin ";
-    const Outcome named = run_shell(run + "TARIVON_CFG=" + (root_files / "good/TARIVON.CFG").string() + " " +
-                                    TVQUERY_PATH + " --find e");
+    const Outcome named = test::run_shell(run + "TARIVON_CFG=" + (root_files / "good/TARIVON.CFG").string() +
+                                          " " + TVQUERY_PATH + " --find e");
     EXPECT_EQ(named.code, 0) << named.err;
     EXPECT_EQ(named.out.find("SECRET"), std::string::npos) << named.out;
     EXPECT_NE(named.out.find("BRACKENFORD"), std::string::npos) << named.out;
 
-    const Outcome searched = run_shell(run + "TARIVON_CFG= " + TVQUERY_PATH + " --find e");
+    const Outcome searched = test::run_shell(run + "TARIVON_CFG= " + TVQUERY_PATH + " --find e");
     EXPECT_EQ(searched.code, query::exit_no_configuration);
     EXPECT_EQ(searched.out.find("SECRET"), std::string::npos) << searched.out;
     EXPECT_TRUE(searched.err.starts_with("tvquery: " + (shared / "TARIVON.CFG").string() + " "))
@@ -494,6 +469,7 @@ TEST(TvqueryProgram, ConfigurationPlantedOnPathByAnotherUserChoosesNothing) {
 // A configuration that is there but cannot be read is said to be so, by name, and nothing else is
 // used in its stead; so is one TARIVON_CFG names that is missing.
 TEST(TvqueryProgram, ConfigurationThatCannotBeReadIsNamedWithTheReason) {
+  test::WorkDir here;  // where the shell keeps what the program wrote to standard error
   if (!can_act_as_another_user()) GTEST_SKIP() << "needs root and setpriv to read as another user";
   test::ScratchDir dir(test::ScratchDir::everyone);
   dir.write("locked/TARIVON.CFG", configuration({"A.TVF", "A.TVF", "A.TVF"}, rates));
@@ -515,8 +491,8 @@ TEST(TvqueryProgram, ConfigurationThatCannotBeReadIsNamedWithTheReason) {
                 "tvquery: cannot read TARIVON.CFG: Permission denied\n"},
        }) {
     SCOPED_TRACE(c.environment);
-    const Outcome r = run_shell(c.environment + " PATH=" + (dir / "path").string() + ":/usr/bin:/bin " +
-                                as_nobody + TVQUERY_PATH + " 344");
+    const Outcome r = test::run_shell(c.environment + " PATH=" + (dir / "path").string() + ":/usr/bin:/bin " +
+                                      as_nobody + TVQUERY_PATH + " 344");
     EXPECT_EQ(r.code, query::exit_no_configuration);
     EXPECT_EQ(r.err, c.says);
     EXPECT_EQ(r.out, "");

@@ -42,7 +42,7 @@ expect _tvdb '' tvdb frobnicate AC
 
 # The options come from the program's own --help; without the program, from a list of its own.
 expect _tvquery '--json|' "$tvquery" --j
-expect _tvquery '--|--find|--help|--json|--rate|--total|--version|' "$tvquery" --
+expect _tvquery '--|--by|--cdr|--columns|--find|--help|--json|--periods|--rate|--split|--total|--version|' "$tvquery" --
 expect _tvquery '--rate|' "$tvquery" --ra
 expect _tvquery 'rows.csv|' "$tvquery" --rate ro
 expect _tvquery '-|' "$tvquery" --rate -
@@ -50,5 +50,11 @@ expect _tvquery 'rows.csv|' "$tvquery" --total --rate ro
 expect _tvquery '' "$tvquery" 214 ''
 expect _tvquery '' "$tvquery" -- -
 expect _tvquery '--json|' "$scratch/no-such-tvquery" --j
+# The values of the options that take one; a value is not the FILE of --rate.
+expect _tvquery 'asterisk|' "$tvquery" --rate --cdr ''
+expect _tvquery 'month|' "$tvquery" --rate --by mo
+expect _tvquery 'seconds=|start=|' "$tvquery" --rate --columns s
+expect _tvquery 'number=dst,seconds=|number=dst,start=|' "$tvquery" --rate --columns number=dst,s
+expect _tvquery 'rows.csv|' "$tvquery" --rate --by band ro
 
 exit $((failures > 0))
