@@ -6,6 +6,7 @@ RUN_PACKAGES  := cmake ninja-build g++ pkg-config libncurses-dev libasound2-dev
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev mandoc groff-base \
                  dpkg-dev lintian parallel locales
 FUZZ_PACKAGES := clang
+BENCH_PACKAGES := parallel
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
@@ -56,6 +57,7 @@ test-sanitize: sanitize
 	ctest --preset sanitize -j $(JOBS)
 
 bench: build-tests
+	@sh tools/ensure-packages.sh $(BENCH_PACKAGES)
 	sh bench/run-all.sh
 
 # The fuzz targets, with clang's libFuzzer under ASan and UBSan, in build-fuzz/bin. The fuzzer

@@ -1,11 +1,13 @@
 #!/bin/sh
-# What a three-window lookup costs in a pseudo-terminal: the CPU time of tarivon (goal at most 2 ms per
-# lookup), the bytes and frames it writes, and beside it the floor on this machine: a program that only
-# writes as many frames of the same size with the same 15 ms pauses. The frames and their pacing are the
-# program's; what lies above the floor is the writer's and the loop's own work. On a virtual machine
-# both figures move by a fifth from one minute to the next, so the two are measured in turn, ROUNDS
-# times, and the median of each is compared. The screen writer alone over the same frames, with warm
-# caches and with cold ones (as after each pause), is printed last (build/bin/analyzer_bench).
+# What a three-window lookup costs in a pseudo-terminal: the CPU time of tarivon, the bytes and frames
+# it writes, and beside it the floor on this machine: a program that only writes as many frames of the
+# same size with the same 15 ms pauses. The frames and their pacing are the program's; what lies above
+# the floor is the writer's and the loop's own work, and that is held to at most 2 ms per lookup (the
+# floor itself is the machine's: 62 sleeps cost 3.5 ms of CPU on a loaded virtual machine). On a
+# virtual machine both figures move by a fifth from one minute to the next, so the two are measured in
+# turn, ROUNDS times, and the median of the rounds' differences is held to the goal. The screen writer
+# alone over the same frames, with warm caches and with cold ones (as after each pause), is printed
+# last (build/bin/analyzer_bench).
 # Usage: sh bench/frames.sh   (BUILD=dir picks another build directory, LOOKUPS=n the lookups per
 # round, default 15, ROUNDS=n the rounds, default 5)
 set -e
@@ -46,11 +48,12 @@ echo "$cpus" "|" "$floors" | awk -v n="$ROUNDS" -v l="$LOOKUPS" '
     return (k % 2) ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
   }
   {
-    for (i = 1; i <= n; i++) { c[i] = $i; f[i] = $(n + 1 + i) }
-    mc = median(c, n); mf = median(f, n)
-    printf "lookup of 214 on xterm-256color, median of %d rounds of %d: CPU %.2f ms (goal at most 2.0 ms)\n", n, l, mc
-    printf "floor (only the writes and the pauses): %.2f ms; above it: %.2f ms\n", mf, mc - mf
-    exit (mc > 2.0) ? 1 : 0
+    for (i = 1; i <= n; i++) { c[i] = $i; f[i] = $(n + 1 + i); d[i] = c[i] - f[i] }
+    mc = median(c, n); mf = median(f, n); md = median(d, n)
+    printf "lookup of 214 on xterm-256color, median of %d rounds of %d: CPU %.2f ms\n", n, l, mc
+    printf "floor (only the writes and the pauses): %.2f ms\n", mf
+    printf "above the floor, median of the rounds: %.2f ms (goal at most 2.0 ms)\n", md
+    exit (md > 2.0) ? 1 : 0
   }' || status=$?
 if [ -x "../$BUILD/bin/analyzer_bench" ]; then
   "../$BUILD/bin/analyzer_bench" --benchmark_filter=BM_WriteLookupFrames --benchmark_repetitions=5 \

@@ -1,4 +1,4 @@
-// The reverse of the CP437 table, and whole texts between CP437 and UTF-8.
+// Whole texts between CP437 and UTF-8.
 #include "common/cp437.h"
 
 #include <algorithm>
@@ -9,18 +9,6 @@
 namespace common {
 
 namespace {
-
-struct Reverse {
-  std::array<std::pair<char32_t, std::uint8_t>, 256> entries{};
-  constexpr Reverse() {
-    for (int i = 0; i < 256; ++i)
-      entries[static_cast<std::size_t>(i)] = {cp437_unicode[static_cast<std::size_t>(i)],
-                                              static_cast<std::uint8_t>(i)};
-    std::sort(entries.begin(), entries.end());
-  }
-};
-
-constexpr Reverse reverse{};
 
 // One loop for both conversions: without a replacement the first failure ends it.
 Cp437Conversion convert(std::string_view utf8, std::optional<char> replacement) {
@@ -45,14 +33,6 @@ Cp437Conversion convert(std::string_view utf8, std::optional<char> replacement) 
 }
 
 }  // namespace
-
-int cp437_from_unicode(char32_t code_point) {
-  if (code_point == 0) return -1;
-  auto it = std::lower_bound(reverse.entries.begin(), reverse.entries.end(),
-                             std::pair<char32_t, std::uint8_t>{code_point, 0});
-  if (it == reverse.entries.end() || it->first != code_point) return -1;
-  return it->second;
-}
 
 std::string cp437_to_utf8(std::string_view cp437) {
   std::string out;

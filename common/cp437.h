@@ -1,11 +1,13 @@
 // Code page 437 and Unicode: one table, the reverse derived from it, and text between CP437 bytes and UTF-8.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace common {
 
@@ -52,9 +54,30 @@ constexpr char32_t cp437_glyph(unsigned char c) {
   return c == 0 ? U' ' : cp437_unicode[c];
 }
 
+namespace detail {
+// The table sorted by code point, for the reverse lookup.
+struct Cp437Reverse {
+  std::array<std::pair<char32_t, std::uint8_t>, 256> entries{};
+  constexpr Cp437Reverse() {
+    for (int i = 0; i < 256; ++i)
+      entries[static_cast<std::size_t>(i)] = {cp437_unicode[static_cast<std::size_t>(i)],
+                                              static_cast<std::uint8_t>(i)};
+    std::sort(entries.begin(), entries.end());
+  }
+};
+inline constexpr Cp437Reverse cp437_reverse{};
+}  // namespace detail
+
 // The CP437 byte that shows this code point, or -1 when code page 437 has none. The controls
-// U+0000-U+001F and U+007F have none: their byte positions show glyphs.
-int cp437_from_unicode(char32_t code_point);
+// U+0000-U+001F and U+007F have none: their byte positions show glyphs. Constant, like the table.
+constexpr int cp437_from_unicode(char32_t code_point) {
+  if (code_point == 0) return -1;
+  const auto& entries = detail::cp437_reverse.entries;
+  auto it =
+      std::lower_bound(entries.begin(), entries.end(), std::pair<char32_t, std::uint8_t>{code_point, 0});
+  if (it == entries.end() || it->first != code_point) return -1;
+  return it->second;
+}
 
 // CP437 bytes as UTF-8, each byte as its glyph; 0x00 becomes a blank.
 std::string cp437_to_utf8(std::string_view cp437);

@@ -14,9 +14,7 @@ namespace common {
 
 namespace {
 
-// A record on disk when nothing about it is unusual: 27 bytes free of CR, LF and Ctrl-Z, then
-// CR LF (or a bare LF). Such a record reads exactly as its fixed columns, so the search can take
-// it straight from the buffer; anything else goes through read_record.
+// A plain record with CR LF (see plain_record_length); anything else goes through read_record.
 constexpr std::size_t disk_record_bytes = record_width + 2;
 
 inline std::uint32_t load4(const char* p) {
@@ -25,26 +23,10 @@ inline std::uint32_t load4(const char* p) {
   return v;
 }
 
-// The length on disk of the plain record at p, given `avail` bytes there: 29 with CR LF, 28 with
-// a bare LF (a file made on Unix reads the same way), 0 when it is not plain.
-std::size_t plain_length(const char* p, std::size_t avail) {
-  std::size_t length;
-  if (avail > record_width && p[record_width] == '\n')
-    length = record_width + 1;
-  else if (avail >= disk_record_bytes && p[record_width] == '\r' && p[record_width + 1] == '\n')
-    length = disk_record_bytes;
-  else
-    return 0;
-  if (!record_has_control(p)) return length;
-  for (int i = 0; i < record_width; ++i)
-    if (p[i] == '\r' || p[i] == '\n' || p[i] == ctrl_z) return 0;
-  return length;
-}
-
 // A block of records checked at once: 64 plain CR LF records are 1856 bytes, 29 vectors of 64
 // bytes (58 of 32, 116 of 16), so every line end stands at the same place in every block.
-constexpr std::size_t block_records = 64;
-constexpr std::size_t block_bytes = block_records * disk_record_bytes;
+constexpr std::size_t block_records = plain_block_records;
+constexpr std::size_t block_bytes = plain_block_bytes;
 static_assert(block_bytes % 64 == 0);
 
 // Per byte of a block, two constants that turn it into a value of at least 0x20 exactly when it
@@ -154,15 +136,6 @@ Block block_scan(const char* p, std::uint32_t key) {
 }
 #endif
 
-void take_plain_record(const char* p, PrefixRecord& record) {
-  std::memcpy(record.locale.data(), p, locale_width);
-  record.locale[locale_width] = '\0';
-  std::memcpy(record.prefix.data(), p + locale_width, prefix_width);
-  record.prefix[prefix_width] = '\0';
-  record.band[0] = p[locale_width + prefix_width];
-  record.band[1] = '\0';
-}
-
 // The prefix as the three bytes of a plain record's prefix field, when it can be one: three
 // characters, none of them NUL.
 bool is_full_prefix(std::string_view prefix) {
@@ -170,6 +143,10 @@ bool is_full_prefix(std::string_view prefix) {
 }
 
 }  // namespace
+
+bool plain_block(const char* p) {
+  return block_scan(p, 0) != Block::not_plain;
+}
 
 bool scan_plain_records(DosTextIn& in, std::string_view prefix, PrefixRecord& record, bool& taken) {
   taken = false;
@@ -182,7 +159,7 @@ bool scan_plain_records(DosTextIn& in, std::string_view prefix, PrefixRecord& re
   const char* const end = begin + raw.size();
   auto left = [&] { return static_cast<std::size_t>(end - p); };
   auto found_at = [&](const char* rec, std::size_t length) {
-    take_plain_record(rec, record);
+    plain_record_fields(rec, record);
     in.take_raw(static_cast<std::size_t>(rec - begin) + length);
     return true;
   };
@@ -190,7 +167,7 @@ bool scan_plain_records(DosTextIn& in, std::string_view prefix, PrefixRecord& re
 
   // Whole blocks first, while they are plain; the records of the last part block go one by one.
   // Blocks are not tried where the next record is no plain CR LF one (a file with bare LF ends).
-  if (full && plain_length(p, left()) == disk_record_bytes) {
+  if (full && plain_record_length(p, left()) == disk_record_bytes) {
     const char key_bytes[4] = {prefix[0], prefix[1], prefix[2], 0};
     const std::uint32_t key = load4(key_bytes);
     while (left() >= block_bytes) {
@@ -205,14 +182,14 @@ bool scan_plain_records(DosTextIn& in, std::string_view prefix, PrefixRecord& re
   // Plain blocks up to the end of what the buffer holds: the next call tops it up, and the
   // records of the part block left go by in blocks then.
   const bool blocks_taken = p != begin;
-  if (blocks_taken && plain_length(p, left()) == disk_record_bytes && left() < block_bytes) {
-    take_plain_record(last, record);
+  if (blocks_taken && plain_record_length(p, left()) == disk_record_bytes && left() < block_bytes) {
+    plain_record_fields(last, record);
     taken = true;
     in.take_raw(static_cast<std::size_t>(p - begin));
     return false;
   }
   // Then record by record up to the first that is not plain.
-  while (std::size_t length = plain_length(p, left())) {
+  while (std::size_t length = plain_record_length(p, left())) {
     bool equal = full ? std::memcmp(p + locale_width, prefix.data(), prefix_width) == 0
                       : prefix_equals(p + locale_width, prefix);
     if (equal) return found_at(p, length);
@@ -220,7 +197,7 @@ bool scan_plain_records(DosTextIn& in, std::string_view prefix, PrefixRecord& re
     p += length;
   }
   if (last != nullptr) {
-    take_plain_record(last, record);
+    plain_record_fields(last, record);
     taken = true;
   }
   in.take_raw(static_cast<std::size_t>(p - begin));

@@ -87,34 +87,45 @@ class Checker {
     findings_.append("\" holds a control byte\n");
   }
 
-  // The prefix and band of a line of 27 characters starting at p.
+  // The prefix and band of a line of 27 characters starting at p. Nearly every line of a large file
+  // either passes or repeats a prefix, so that is all the loop holds; the other findings are made out
+  // of its way.
   void check_fields(const char* p, std::size_t line) {
     const auto digit = [&](int i) {
       return static_cast<unsigned>(static_cast<unsigned char>(p[prefix_at + i]) - '0');
     };
     const unsigned d0 = digit(0), d1 = digit(1), d2 = digit(2);
-    if (d0 > 9 || d1 > 9 || d2 > 9) {
-      findings_.start(line);
-      findings_.append("prefix \"");
-      findings_.append(common::shown_bytes(std::string_view(p + prefix_at, common::prefix_width)));
-      findings_.append("\" is not three digits\n");
-    } else if (const unsigned value = d0 * 100 + d1 * 10 + d2;
-               !tariff::prefix_in_range(static_cast<int>(value))) {
-      findings_.start(line);
-      findings_.append("prefix ");
-      findings_.append(std::string_view(p + prefix_at, common::prefix_width));
-      findings_.append(" is below 200\n");
-    } else if (first_line_[value] == 0) {
+    const unsigned value = d0 * 100 + d1 * 10 + d2;
+    if ((d0 > 9) | (d1 > 9) | (d2 > 9)) [[unlikely]] {
+      not_digits(p, line);
+    } else if (!tariff::prefix_in_range(static_cast<int>(value))) [[unlikely]] {
+      below_range(p, line);
+    } else if (const std::size_t first = first_line_[value]; first == 0) {
       first_line_[value] = line;
     } else {
-      findings_.repeated_prefix(line, value, p + prefix_at, first_line_[value]);
+      findings_.repeated_prefix(line, value, p + prefix_at, first);
     }
-    if (!band_table[static_cast<unsigned char>(p[band_at])]) {
-      findings_.start(line);
-      findings_.append("band \"");
-      findings_.append(common::shown_bytes(std::string_view(p + band_at, 1)));
-      findings_.append("\" is not one of *, B, C, D\n");
-    }
+    if (!band_table[static_cast<unsigned char>(p[band_at])]) [[unlikely]]
+      not_a_band(p, line);
+  }
+
+  [[gnu::noinline]] void not_digits(const char* p, std::size_t line) {
+    findings_.start(line);
+    findings_.append("prefix \"");
+    findings_.append(common::shown_bytes(std::string_view(p + prefix_at, common::prefix_width)));
+    findings_.append("\" is not three digits\n");
+  }
+  [[gnu::noinline]] void below_range(const char* p, std::size_t line) {
+    findings_.start(line);
+    findings_.append("prefix ");
+    findings_.append(std::string_view(p + prefix_at, common::prefix_width));
+    findings_.append(" is below 200\n");
+  }
+  [[gnu::noinline]] void not_a_band(const char* p, std::size_t line) {
+    findings_.start(line);
+    findings_.append("band \"");
+    findings_.append(common::shown_bytes(std::string_view(p + band_at, 1)));
+    findings_.append("\" is not one of *, B, C, D\n");
   }
 
   void finding(std::size_t line, std::string_view message) {

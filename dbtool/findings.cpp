@@ -19,6 +19,7 @@ void FindingWriter::make_head(std::size_t line) {
   end[1] = ' ';
   head_len_ = static_cast<std::size_t>(end + 2 - head_.data());
   head_line_ = line;
+  quick_line_ = head_len_ <= block ? line + 1 : 0;
 }
 
 void FindingWriter::make_repeat(Repeat& m, const char* digits, std::size_t first_line) {

@@ -22,30 +22,30 @@ class FindingWriter {
   // Starts the finding of a line: "NAME:LINE: "; the message follows through append.
   void start(std::size_t line) {
     ++count_;
-    if (line == head_line_ + 1 && head_line_ != 0 && head_len_ <= block) {
-      char* p = report_.room(block);
-      std::memcpy(p, head_.data(), block);  // a fixed size compiles to a few moves
-      if (count_on(p)) {
-        report_.commit(head_len_);
-        head_line_ = line;
-        return;
-      }
+    if (counted_head(line, 0)) [[likely]] {
+      report_.commit(head_len_);
+      return;
     }
-    if (line != head_line_) make_head(line);
-    char* p = report_.room(head_len_ + block);
-    std::memcpy(p, head_.data(), head_len_ <= block ? block : head_len_);
-    report_.commit(head_len_);
+    start_anew(line);
   }
   void append(std::string_view text) { report_.append(text); }
   void append_number(std::size_t n) { report_.append_number(n); }
 
   // A whole finding: "prefix DDD is already on line FIRST; this record is never found".
   void repeated_prefix(std::size_t line, unsigned value, const char* digits, std::size_t first_line) {
-    start(line);
     Repeat& m = repeats_[value];
-    if (m.length == 0) make_repeat(m, digits, first_line);
-    char* p = report_.room(m.text.size());
-    std::memcpy(p, m.text.data(), m.length <= block ? block : m.length);
+    if (m.length == 0) [[unlikely]]
+      make_repeat(m, digits, first_line);
+    ++count_;
+    if (char* p = counted_head(line, sizeof m.text)) [[likely]] {
+      const std::size_t head = head_len_;
+      copy_in_blocks(p + head, m.text.data(), m.length);
+      report_.commit(head + m.length);
+      return;
+    }
+    start_anew(line);
+    char* p = report_.room(sizeof m.text);
+    copy_in_blocks(p, m.text.data(), m.length);
     report_.commit(m.length);
   }
 
@@ -53,6 +53,17 @@ class FindingWriter {
 
  private:
   static constexpr std::size_t block = 64;  // the size in which heads and messages are copied
+
+  // Copies `n` bytes, at most 96, as 32, 64 or 96: fixed sizes compile to a few moves without a call,
+  // and the bytes behind the n are written over by what follows (both arrays have room for them).
+  static void copy_in_blocks(char* to, const char* from, std::size_t n) {
+    if (n <= 32)
+      std::memcpy(to, from, 32);
+    else if (n <= 64)
+      std::memcpy(to, from, 64);
+    else
+      std::memcpy(to, from, 96);
+  }
 
   // Adds one to the line number in the kept head and in its copy `out`; false when it needs one
   // more digit. The copy is made before the count: loading bytes just stored one by one would
@@ -68,7 +79,27 @@ class FindingWriter {
     out[i - 1] = ++head_[i - 1];
     return true;
   }
+  // The head of the line after the last head's, counted on from the kept one into the report, with
+  // room for `more` bytes behind it (not committed); nullptr when the head must be made anew.
+  char* counted_head(std::size_t line, std::size_t more) {
+    if (line != quick_line_) [[unlikely]]
+      return nullptr;
+    char* p = report_.room(block + more);
+    copy_in_blocks(p, head_.data(), head_len_);
+    if (!count_on(p)) [[unlikely]]
+      return nullptr;
+    head_line_ = line;
+    quick_line_ = line + 1;
+    return p;
+  }
   void make_head(std::size_t line);
+  // The head of a line that is not the one after the last head's, or that takes another digit.
+  [[gnu::noinline]] void start_anew(std::size_t line) {
+    if (line != head_line_) make_head(line);
+    char* p = report_.room(head_len_ + block);
+    std::memcpy(p, head_.data(), head_len_ <= block ? block : head_len_);
+    report_.commit(head_len_);
+  }
   struct Repeat {
     std::array<char, 96> text;  // the longest, with a 20-digit line number, takes 85
     std::size_t length = 0;
@@ -81,6 +112,7 @@ class FindingWriter {
   std::vector<char> head_;  // "NAME:LINE: ", with room behind to be copied in one block
   std::size_t head_len_ = 0;
   std::size_t head_line_ = 0;
+  std::size_t quick_line_ = 0;  // the line after head_line_ while its head fits a block, else 0
   std::vector<Repeat> repeats_ = std::vector<Repeat>(1000);  // by prefix value
 };
 

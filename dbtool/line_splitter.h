@@ -53,6 +53,14 @@ class LineSplitter {
         return;
       }
       if (!in_line_) {
+        // Whole blocks of plain records first, each checked in one vector pass, then one by one.
+        while (static_cast<std::size_t>(end - p) >= common::plain_block_bytes && common::plain_block(p)) {
+          for (std::size_t r = 0; r < common::plain_block_records; ++r) {
+            sink_.record(p, line_);
+            ++line_;
+            p += disk_width;
+          }
+        }
         while (static_cast<std::size_t>(end - p) >= disk_width && plain_record(p)) {
           sink_.record(p, line_);
           ++line_;

@@ -1,8 +1,11 @@
 // Fuzzes tvdb: any bytes as CSV (parsed, and every row written back and parsed again to the same
-// fields), and any bytes as a database (checked, exported, and a database the check passes
-// imported back from its export to the same records as the programs read them).
+// fields), and any bytes as a database (checked, exported by blocks and record by record to the same
+// bytes, and a database the check passes imported back from its export to the same records as the
+// programs read them).
 //
-// Input: byte 0 even: the rest is CSV; odd: the rest is a database.
+// Input: byte 0 even: the rest is CSV; odd: the rest is a database, whose export by blocks is also
+// compared with the one record by record; with bit 1 set, also behind enough records that the
+// reader's buffer ends among its bytes, moved along by the bits above.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,8 @@
 
 #include "common/csv.h"
 #include "common/prefix_db.h"
+#include "dbtool/export.h"
+#include "dbtool/out_buffer.h"
 #include "dbtool/tvdb.h"
 #include "fuzz/check.h"
 #include "fuzz/scratch_dir.h"
@@ -67,9 +72,41 @@ void csv_round_trip(std::string_view text) {
     check(reread.rows[i].fields == want[i], "a field changed on the way");
 }
 
-void database_round_trip(std::string_view bytes) {
+// The export's rows of the file at `path`, by its block path or record by record.
+std::string exported_rows(const std::string& path, bool per_record) {
+  std::optional<common::DosTextIn> in = common::DosTextIn::open(path);
+  check(in.has_value(), "cannot open the scratch database");
+  std::ostringstream out;
+  {
+    dbtool::OutBuffer csv(out);
+    if (per_record)
+      dbtool::export_rows_per_record(*in, csv);
+    else
+      dbtool::export_rows(*in, csv);
+  }
+  return out.str();
+}
+
+// The block path of the export writes what reading record by record writes: for the bytes alone, and
+// when `behind` is set for the bytes behind plain records that end a few bytes (by `shift`) before the
+// reader's first buffer does, so that its edge falls among them.
+void export_paths_agree(const std::string& path, std::string_view bytes, bool behind, unsigned shift) {
+  std::string file;
+  if (behind) {
+    const std::string filler = "FILLER                 200C\r\n";
+    for (std::size_t n = common::DosTextIn::buffer_size / filler.size() - 2; n > 0; --n) file += filler;
+    file.append(shift % 58, 'F');
+  }
+  file += bytes;
+  write_file(path, file);
+  check(exported_rows(path, false) == exported_rows(path, true),
+        "the block export differs from the per-record one");
+}
+
+void database_round_trip(std::string_view bytes, bool behind, unsigned shift) {
   static const std::string dir = fuzz::make_scratch_dir("fuzz-tvdb");
   const std::string db = dir + "/DB.TVF", copy = dir + "/COPY.TVF", csv = dir + "/DB.CSV";
+  export_paths_agree(db, bytes, behind, shift);
   write_file(db, bytes);
   std::ostringstream out, err;
   const std::string_view check_args[] = {db};
@@ -102,6 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (data[0] % 2 == 0)
     csv_round_trip(rest);
   else
-    database_round_trip(rest);
+    database_round_trip(rest, (data[0] & 2) != 0, data[0] >> 2u);
   return 0;
 }

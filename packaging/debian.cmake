@@ -112,16 +112,22 @@ set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENTS_ALL Unspecified debian)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${tarivon_debian_dir}/control/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The shared libraries the programs link (terminfo, ALSA, the C and C++ runtimes) become the
-# package's dependencies through dpkg-shlibdeps; without it they are named here.
+# The shared libraries the programs link (terminfo, the C and C++ runtimes) become the package's
+# dependencies through dpkg-shlibdeps; without it they are named here. ALSA is loaded at the first
+# tone, not linked, so dpkg-shlibdeps cannot see it: it is named either way.
+get_property(tarivon_sound GLOBAL PROPERTY tarivon_sound)
+if(tarivon_sound)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libasound2t64 | libasound2")
+endif()
 find_program(TARIVON_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(TARIVON_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libtinfo6")
-  get_target_property(tarivon_terminal_libraries terminal_platform LINK_LIBRARIES)
-  if("PkgConfig::ALSA" IN_LIST tarivon_terminal_libraries)
-    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libasound2t64 | libasound2")
+  if(tarivon_static_runtime)
+    list(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libtinfo6")
+  else()
+    list(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libtinfo6")
   endif()
+  list(JOIN CPACK_DEBIAN_PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 endif()
 include(CPack)

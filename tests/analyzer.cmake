@@ -8,8 +8,15 @@ tarivon_test(analyzer_test
   LIBRARIES analyzer scripted_platform
   DEFINITIONS TARIVON_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden")
 
-tarivon_test(tarivon_e2e_test e2e/tarivon_e2e_test.cpp LIBRARIES pty_harness RUNS tarivon
-             DEFINITIONS TARIVON_DATA_DIR="${PROJECT_SOURCE_DIR}/data" TIMEOUT 120)
+get_property(analyzer_sound GLOBAL PROPERTY tarivon_sound)
+if(analyzer_sound)
+  set(analyzer_sound 1)
+else()
+  set(analyzer_sound 0)
+endif()
+tarivon_test(tarivon_e2e_test e2e/tarivon_e2e_test.cpp LIBRARIES pty_harness ${CMAKE_DL_LIBS} RUNS tarivon
+             DEFINITIONS TARIVON_DATA_DIR="${PROJECT_SOURCE_DIR}/data" TARIVON_SOUND_BUILT=${analyzer_sound}
+             TIMEOUT 120)
 
 # A record's fields as tarivon, tvquery and tvdb show them.
 tarivon_test(shown_fields_test shown_fields_test.cpp LIBRARIES analyzer scripted_platform query dbtool

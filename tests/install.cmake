@@ -7,12 +7,7 @@ add_test(NAME InstallTree
           -DMANDIR=${CMAKE_INSTALL_MANDIR} -DDATADIR=${CMAKE_INSTALL_DATADIR}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/install/install_tree.cmake)
 
-get_target_property(install_terminal_libraries terminal_platform LINK_LIBRARIES)
-if("PkgConfig::ALSA" IN_LIST install_terminal_libraries)
-  set(install_sound ON)
-else()
-  set(install_sound OFF)
-endif()
+get_property(install_sound GLOBAL PROPERTY tarivon_sound)
 add_test(NAME DebianPackage
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
           -DSCRATCH=${install_scratch}/package -DSOUND=${install_sound}

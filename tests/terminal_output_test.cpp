@@ -1,9 +1,12 @@
 // What the terminal platform computes without a terminal: attribute colours, the screen writer's bytes
 // (read back through a terminal emulator), tone samples, NumLock flags.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -11,8 +14,10 @@
 #include "platform/terminal/colours.h"
 #include "platform/terminal/numlock.h"
 #include "platform/terminal/screen_writer.h"
+#include "platform/terminal/terminfo.h"
 #include "platform/terminal/tone_player.h"
 #include "platform/terminal/tone_synth.h"
+#include "tests/e2e/terminfo_strings.h"
 #include "tests/e2e/vterm_screen.h"
 
 namespace terminal {
@@ -167,6 +172,86 @@ TEST(ScreenWriter, CursorAddressesInATerminalsOwnForm) {
   print(s, 2, 2, 0x07, "b");                     // one unchanged blank between: rewritten
   print(s, 2, 7, 0x07, "c");                     // four: as long as the address, so the cursor is moved
   EXPECT_EQ(w.render(s), "\x1bY#!a b\x1bY#(c");  // row 3 and column 1 of the terminal: '#' and '!'
+}
+
+// An entry whose cursor address is known to be the ANSI form takes the parts without asking terminfo for
+// each cell; the parts must be the ones that asking (and checking every cell's address) gives.
+TEST(ScreenPlacement, KnownAnsiCursorAddressIsWhatTerminfoGivesForEveryCell) {
+  struct Entry {
+    const char* term;
+    bool known;
+  };
+  const Entry entries[] = {{"xterm-256color", true}, {"linux", true}, {"screen", true}, {"vt100", false}};
+  const char* const saved_term = std::getenv("TERM");
+  const char* const saved_home = std::getenv("HOME");
+  const std::string term_before = saved_term ? saved_term : "", home_before = saved_home ? saved_home : "";
+  setenv("HOME", "/nonexistent", 1);  // no entries of the user's
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  int loaded = 0;
+  for (const Entry& e : entries) {
+    setenv("TERM", e.term, 1);
+    TermCaps caps;
+    std::string error;
+    if (!load_caps(fd, tty::Charset{}, caps, error)) continue;  // an entry this machine lacks
+    ++loaded;
+    EXPECT_EQ(caps.cup_ansi_known, e.known) << e.term;
+    for (auto [rows, cols] : {std::pair{25, 80}, {24, 80}, {30, 100}, {27, 81}}) {
+      TermCaps asked = caps;
+      asked.cup_ansi_known = false;
+      place_screen(rows, cols, caps);
+      place_screen(rows, cols, asked);
+      const std::string what =
+          std::string(e.term) + " on " + std::to_string(rows) + " x " + std::to_string(cols);
+      EXPECT_EQ(caps.cup_ansi, asked.cup_ansi) << what;
+      EXPECT_EQ(caps.cup, asked.cup) << what;
+      auto same = [](const CursorPart& a, const CursorPart& b) {
+        return a.bytes == b.bytes && a.size == b.size;
+      };
+      for (std::size_t row = 0; row < caps.cup_row_part.size(); ++row)
+        EXPECT_TRUE(same(caps.cup_row_part[row], asked.cup_row_part[row])) << what << ", row " << row;
+      for (std::size_t col = 0; col < caps.cup_col_part.size(); ++col)
+        EXPECT_TRUE(same(caps.cup_col_part[col], asked.cup_col_part[col])) << what << ", column " << col;
+    }
+    unload_caps();
+  }
+  ::close(fd);
+  if (saved_term) setenv("TERM", term_before.c_str(), 1);
+  if (saved_home) setenv("HOME", home_before.c_str(), 1);
+  if (loaded == 0) GTEST_SKIP() << "no terminfo entry of these terminal types";
+}
+
+// The colour strings of an entry in a form known without asking terminfo are the ones terminfo gives.
+TEST(TerminalStrings, ColoursInAKnownFormAreWhatTerminfoGives) {
+  const char* const saved_term = std::getenv("TERM");
+  const char* const saved_home = std::getenv("HOME");
+  const std::string term_before = saved_term ? saved_term : "", home_before = saved_home ? saved_home : "";
+  setenv("HOME", "/nonexistent", 1);  // no entries of the user's
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  int loaded = 0;
+  // 256 colours, 8 in the plain form, and a form of another kind.
+  for (const char* term : {"xterm-256color", "linux", "rxvt-unicode-256color"}) {
+    setenv("TERM", term, 1);
+    TermCaps caps;
+    std::string error;
+    if (!load_caps(fd, tty::Charset{}, caps, error)) continue;  // an entry this machine lacks
+    unload_caps();
+    ++loaded;
+    const int colours = caps.depth == ColourDepth::sixteen ? 16 : caps.depth == ColourDepth::eight ? 8 : 0;
+    for (int i = 0; i < colours; ++i) {
+      EXPECT_EQ(caps.setaf[static_cast<std::size_t>(i)], test::filled_capability(term, "setaf", i))
+          << term << " " << i;
+      if (i < 8) {
+        EXPECT_EQ(caps.setab[static_cast<std::size_t>(i)], test::filled_capability(term, "setab", i))
+            << term << " " << i;
+      }
+    }
+  }
+  ::close(fd);
+  if (saved_term) setenv("TERM", term_before.c_str(), 1);
+  if (saved_home) setenv("HOME", home_before.c_str(), 1);
+  if (loaded == 0) GTEST_SKIP() << "no terminfo entry of these terminal types";
 }
 
 TEST(ScreenWriter, LastCellIsLeftAloneWhereWritingItWouldScroll) {
@@ -406,6 +491,14 @@ TEST(ToneSynthesis, DivisorZeroIsTheLowestPitchAndUnsampleablePitchIsSilent) {
 
 TEST(TonePlayer, NoDeviceIsSilentAndQuick) {
   TonePlayer player("no_such_device_here");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(player.play(500, std::chrono::milliseconds(55)));
+  EXPECT_FALSE(player.play(400, std::chrono::milliseconds(55)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+TEST(TonePlayer, MissingSoundLibraryIsSilentAndQuick) {
+  TonePlayer player("null", "libno_such_sound_library.so.2");
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(player.play(500, std::chrono::milliseconds(55)));
   EXPECT_FALSE(player.play(400, std::chrono::milliseconds(55)));

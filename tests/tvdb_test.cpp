@@ -13,11 +13,14 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/dos_text.h"
 #include "dbtool/check.h"
+#include "dbtool/export.h"
 #include "dbtool/out_buffer.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
@@ -148,6 +151,32 @@ TEST_F(Tvdb, CheckMatchesThePlainReferenceWhereverTheBufferEnds) {
   EXPECT_EQ(tvdb({"check", "f"}).out, want);
 }
 
+// The fast check takes whole blocks of 64 plain records after one look at them: findings inside a
+// block, a line that keeps a block from being plain at a block's first and last record and inside
+// one, and the buffer's edge at each place around a block's size.
+TEST_F(Tvdb, CheckByBlocksMatchesThePlainReferenceWhereverTheBufferEnds) {
+  std::string bytes = records(400);
+  bytes.replace(64 * 29 + 26, 1, "X");      // a band that is none, in a plain block
+  bytes.replace(130 * 29 + 23, 3, "1x9");   // a prefix that is no digits, in a plain block
+  bytes.replace(192 * 29 + 4, 1, "\x01");   // a control byte: the block at 192 is not plain
+  bytes.replace(255 * 29 + 10, 1, "\x7f");  // the last record of a block: plain, not a control byte
+  bytes.replace(319 * 29 + 3, 1, "\0");     // a NUL in the last record of the block at 256
+  bytes.insert(350 * 29, "SHORT\r\n");      // a line of another length inside the block at 320
+  write_file("f", bytes);
+  const std::string want = dbtool::reference_check(bytes, "f");
+  for (std::size_t size = 1800; size <= 1920; ++size) {
+    std::ostringstream out;
+    {
+      const std::optional<dbtool::ReadFd> fd = dbtool::open_regular("f", *std::make_unique<std::string>());
+      ASSERT_TRUE(fd);
+      dbtool::OutBuffer report(out);
+      dbtool::check_database(fd->get(), "f", report, size);
+    }
+    ASSERT_EQ(out.str(), want) << "read size " << size;
+  }
+  EXPECT_EQ(tvdb({"check", "f"}).out, want);
+}
+
 TEST_F(Tvdb, CheckGoesOnPastAFileItCannotReadAndSaysWhy) {
   write_file("bad.tvf", "ALDER\r\n");
   fs::create_directory("dir");
@@ -225,6 +254,63 @@ TEST_F(Tvdb, ExportWritesTheRecordsAsCsvInUtf8) {
             "203,23456789012345678901234,C\n"
             ",SHORT,\n");
   EXPECT_EQ(tvdb({"export", "nothing.tvf"}).code, dbtool::exit_usage);
+}
+
+// The rows of a file as the export writes them, by its block path or record by record.
+std::string exported(const std::string& name, bool per_record) {
+  std::optional<common::DosTextIn> in = common::DosTextIn::open(name);
+  if (!in) return "cannot open " + name;
+  std::ostringstream out;
+  {
+    dbtool::OutBuffer csv(out);
+    if (per_record)
+      dbtool::export_rows_per_record(*in, csv);
+    else
+      dbtool::export_rows(*in, csv);
+  }
+  return out.str();
+}
+
+// Where two exports part: the row number and both rows; empty when they are the same.
+std::string first_difference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  const std::size_t at =
+      static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+  const std::size_t start = a.rfind('\n', at == 0 ? 0 : at - 1) + 1;
+  const auto row = [start](const std::string& s) { return s.substr(start, s.find('\n', start) - start); };
+  return "row " +
+         std::to_string(std::count(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(start), '\n') + 1) +
+         ": \"" + row(a) + "\" against \"" + row(b) + "\"";
+}
+
+// The block path takes plain records from the reader's buffer and copies those it can; every row must
+// be the one reading the file record by record gives. Records of every kind stand at each place of
+// the reader's buffer edge in turn: a first line of 0 to 57 bytes moves them all along.
+TEST_F(Tvdb, ExportByBlocksWritesWhatReadingRecordByRecordWritesWhereverTheBufferEnds) {
+  const std::string kinds = disk_record("ALDER", "344", 'B') + disk_record("ASH, NORTH", "204", 'C') +
+                            disk_record("SAY \"HI\"", "205", 'C') + disk_record("  LEADING", "206", 'D') +
+                            disk_record("", "207", ' ') + disk_record("NO BAND", "214", ' ') +
+                            disk_record("M\x82LAN", "208", '*') + disk_record("TAB\tIN", "21 ", 'B') +
+                            disk_record("X", " 21", 'B') + disk_record("NUL\0INSIDE"s, "209", 'C') +
+                            disk_record("DEL\x7F", "210", 'C') +
+                            disk_record("23456789012345678901234", "211", 'C') + "SHORT\r\n" +
+                            std::string(55, 'L') + "\r\n" + "BARE LF" + std::string(16, ' ') + "212C\n" +
+                            "CR\rINSIDE" + std::string(15, ' ') + "213C\r\n" + "\r\n" + "\n";
+  std::string middle;
+  while (middle.size() < 2 * 29) middle += kinds;
+  const std::string plain = records(static_cast<int>(common::DosTextIn::buffer_size / 29) - 4);
+  for (std::size_t first = 0; first < 58; ++first) {
+    const std::string name = "edge" + std::to_string(first) + ".tvf";
+    // Around the first buffer's edge, around the second's, and the file's end in the middle of a line.
+    write_file(name, std::string(first, 'F') + "\r\n" + plain + middle + plain + middle + plain + kinds +
+                         disk_record("LAST", "999", 'D').substr(0, first % 29));
+    ASSERT_EQ(first_difference(exported(name, false), exported(name, true)), "")
+        << "first line of " << first << " bytes";
+    std::filesystem::remove(name);
+  }
+  // And with Ctrl-Z: nothing behind it is read either way.
+  write_file("z.tvf", plain + kinds + "\x1a" + kinds);
+  EXPECT_EQ(first_difference(exported("z.tvf", false), exported("z.tvf", true)), "");
 }
 
 // --- import ----------------------------------------------------------------------------------

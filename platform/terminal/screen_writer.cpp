@@ -237,6 +237,10 @@ Placement place_screen(int rows, int cols, TermCaps& c) {
   for (int col = 0; col < kit::Screen::cols; ++col)
     c.cup_col_part[static_cast<std::size_t>(col)] = part(std::to_string(at.left + col + 1) + "H");
   c.cup.clear();
+  if (c.cup_ansi_known && ansi) {
+    c.cup_ansi = true;
+    return at;
+  }
   c.cup.reserve(static_cast<std::size_t>(kit::Screen::rows * kit::Screen::cols));
   for (int row = 0; row < kit::Screen::rows; ++row)
     for (int col = 0; col < kit::Screen::cols; ++col) {

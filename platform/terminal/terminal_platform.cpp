@@ -116,30 +116,40 @@ void send(TerminalPlatform::State& s, std::string_view bytes) {
   if (!s.lost) write_all(s.out_fd, bytes);
 }
 
-// Keys one by one, the alternate screen, the keypad in application mode (its keys are all in the
-// tables), a blank page.
-void take_over(TerminalPlatform::State& s) {
+// The key modes, and what goes ahead of the blank page redraw_all writes next: the alternate screen,
+// the keypad in application mode (its keys are all in the tables).
+std::string take_over(TerminalPlatform::State& s) {
   s.session.take();
-  send(s, s.caps.smcup + s.caps.smkx + s.caps.sgr0 + s.caps.clear);
-  s.writer.forget();
+  return s.caps.smcup + s.caps.smkx;
 }
 
-void draw(TerminalPlatform::State& s) {
+// One write per frame, with `ahead` in front of it.
+void draw(TerminalPlatform::State& s, std::string_view ahead = {}) {
+  std::string notice;
+  std::string_view frame;
   if (!s.placement.fits) {
     char text[160];
     std::snprintf(text, sizeof text,
                   "Please enlarge the terminal to %d x %d (it is %d x %d now). Esc or Ctrl-C ends the "
                   "program.",
                   smallest_cols, smallest_rows, s.term_cols, s.term_rows);
-    send(s, render_notice(text, s.term_cols, s.writer, s.caps));
+    notice = render_notice(text, s.term_cols, s.writer, s.caps);
+    frame = notice;
+  } else if (s.presented) {
+    frame = render_screen(s.wanted, s.writer, s.caps, s.placement);
+  }
+  if (ahead.empty()) {
+    send(s, frame);
     return;
   }
-  send(s, render_screen(s.wanted, s.writer, s.caps, s.placement));  // one write per frame
+  std::string bytes(ahead);
+  bytes += frame;
+  send(s, bytes);
 }
 
 // A new size, or a screen that others may have written on: blanked (the margin in the terminal's own
-// colours) and drawn whole.
-void redraw_all(TerminalPlatform::State& s) {
+// colours) and drawn whole, in one write with `ahead` (what taking the terminal over sends).
+void redraw_all(TerminalPlatform::State& s, std::string_view ahead = {}) {
   winsize ws{};
   if (ioctl(s.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     s.term_rows = ws.ws_row;
@@ -150,8 +160,7 @@ void redraw_all(TerminalPlatform::State& s) {
   }
   s.placement = place_screen(s.term_rows, s.term_cols, s.caps);
   s.writer.forget();
-  send(s, s.caps.sgr0 + s.caps.clear);
-  draw(s);
+  draw(s, std::string(ahead) + s.caps.sgr0 + s.caps.clear);
 }
 
 // While the notice hides the screen, a key would act on what the user cannot see: Esc leaves, as Ctrl-C
@@ -180,8 +189,7 @@ void take_input(TerminalPlatform::State& s, tty::Got got, const char* buf) {
 // Give the terminal back, stop until continued, take it again.
 void suspend(TerminalPlatform::State& s) {
   s.session.suspend();
-  take_over(s);
-  redraw_all(s);  // the size may have changed and the screen has been used meanwhile
+  redraw_all(s, take_over(s));  // the size may have changed and the screen has been used meanwhile
 }
 
 // A program that does not leave on Esc: the terminal back and the process ended, as a second signal would.
@@ -202,11 +210,12 @@ void service(TerminalPlatform::State& s) {
   if (s.walking_out()) return;
   if (signals::take_stop()) suspend(s);
   bool resized = signals::take_resize();
+  std::string ahead;
   if (signals::take_continue()) {
-    take_over(s);  // stopped from outside and continued: the shell may have changed the modes
+    ahead = take_over(s);  // stopped from outside and continued: the shell may have changed the modes
     resized = true;
   }
-  if (resized) redraw_all(s);
+  if (resized) redraw_all(s, ahead);
 }
 
 // The terminal is another job's: a Ctrl-Z that came is seen to, else the program waits, stopped, to
@@ -218,8 +227,7 @@ void back_in_foreground(TerminalPlatform::State& s) {
     s.lost = true;
     return;
   }
-  take_over(s);
-  redraw_all(s);
+  redraw_all(s, take_over(s));
 }
 
 // Sleeps until `deadline`, waking for signals only; false, at once, when the program is to walk out
@@ -272,8 +280,7 @@ TerminalPlatform::TerminalPlatform() : s_(std::make_unique<State>()) {
   s.stderr_is_screen = same_terminal(STDERR_FILENO, s.out_fd);
   s.no_colour = env_set("NO_COLOR");
   s.sound = sound_wanted();
-  take_over(s);
-  redraw_all(s);
+  redraw_all(s, take_over(s));
 }
 
 TerminalPlatform::~TerminalPlatform() {
@@ -293,6 +300,7 @@ bool TerminalPlatform::monochrome() const {
 void TerminalPlatform::present(const kit::Screen& screen) {
   State& s = *s_;
   s.wanted = screen;
+  s.presented = true;
   service(s);
   if (s.walking_out()) return;
   draw(s);

@@ -27,7 +27,8 @@ struct TerminalPlatform::State {
   bool stderr_is_screen = false;
 
   // drawing
-  kit::Screen wanted;  // the last screen the program presented
+  kit::Screen wanted;      // the last screen the program presented
+  bool presented = false;  // none yet: a blank screen would only be written to be written over
   WriterState writer;
   Placement placement;  // where the screen stands; not `fits`: the notice asking for a larger terminal
   int term_rows = 0, term_cols = 0;

@@ -2,6 +2,8 @@
 #include "platform/terminal/terminfo.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 // Last: term.h's capability macros (cursor_visible, lines ...) would rename what other headers declare.
 // clang-format off
@@ -25,6 +27,7 @@ int append_byte(int c) {
 std::string padded(const char* cap) {
   std::string out;
   if (!cap) return out;
+  if (!std::strstr(cap, "$<")) return cap;  // no delay: tputs would copy it byte by byte
   padding_out = &out;
   tputs(cap, 1, append_byte);
   padding_out = nullptr;
@@ -48,6 +51,25 @@ std::string param(const std::string& cap, int a) {
   return cap.empty() ? "" : padded(tiparm(cap.c_str(), a));
 }
 
+// A colour (0 to 15) in one of the two forms nearly every entry writes setaf and setab in, known
+// without asking terminfo to fill it in: ESC [ 3 n m, and in the 256-colour form ESC [ 9 n-8 m from
+// 8 on (4 and 10 for the background). Nothing for any other form.
+std::optional<std::string> known_colour(const std::string& cap, int colour, bool background) {
+  const std::string normal = background ? "4" : "3", bright = background ? "10" : "9";
+  if (cap == "\x1b[" + normal + "%p1%dm") return "\x1b[" + normal + std::to_string(colour) + "m";
+  const std::string extended = "\x1b[%?%p1%{8}%<%t" + normal + "%p1%d%e%p1%{16}%<%t" + bright +
+                               "%p1%{8}%-%d%e" + (background ? "48" : "38") + ";5;%p1%d%;m";
+  if (cap == extended)
+    return colour < 8 ? "\x1b[" + normal + std::to_string(colour) + "m"
+                      : "\x1b[" + bright + std::to_string(colour - 8) + "m";
+  return std::nullopt;
+}
+
+std::string colour_string(const std::string& cap, int colour, bool background) {
+  if (std::optional<std::string> known = known_colour(cap, colour, background)) return *known;
+  return param(cap, colour);
+}
+
 }  // namespace
 
 bool load_caps(int fd, const tty::Charset& set, TermCaps& c, std::string& error) {
@@ -64,6 +86,7 @@ bool load_caps(int fd, const tty::Charset& set, TermCaps& c, std::string& error)
     return false;
   }
   c.cursor_to = [cup](int row, int col) { return padded(tiparm(cup.c_str(), row, col)); };
+  c.cup_ansi_known = cup == "\x1b[%i%p1%d;%p2%dH";
   c.sgr0 = str("sgr0");
   c.bold = str("bold");
   c.blink = str("blink");
@@ -75,8 +98,8 @@ bool load_caps(int fd, const tty::Charset& set, TermCaps& c, std::string& error)
                                                           : ColourDepth::eight;
   int n = c.depth == ColourDepth::sixteen ? 16 : c.depth == ColourDepth::eight ? 8 : 0;
   for (int i = 0; i < n; ++i) {
-    c.setaf[static_cast<std::size_t>(i)] = param(setaf, i);
-    if (i < 8) c.setab[static_cast<std::size_t>(i)] = param(setab, i);
+    c.setaf[static_cast<std::size_t>(i)] = colour_string(setaf, i, false);
+    if (i < 8) c.setab[static_cast<std::size_t>(i)] = colour_string(setab, i, true);
   }
   c.civis = str("civis");
   c.cnorm = str("cnorm");

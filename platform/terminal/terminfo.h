@@ -32,6 +32,9 @@ struct TermCaps {
   std::array<CursorPart, kit::Screen::rows> cup_row_part;  // ESC [ row ;
   std::array<CursorPart, kit::Screen::cols> cup_col_part;  // col H
   std::vector<std::string> cup;                            // empty in the ANSI form
+  // The entry writes its cursor address in that ANSI form without padding, so every address it gives is
+  // known without asking terminfo for each of the 2,000 cells (which was most of the start's work).
+  bool cup_ansi_known = false;
   std::array<int, 3> cup_aim{-1, -1, -1};  // the top, left and row left out that the strings are for
   std::string sgr0, bold, blink, rev;
   std::array<std::string, 16> setaf, setab;  // empty when the terminal has fewer colours

@@ -5,10 +5,15 @@ namespace terminal {
 
 struct TonePlayer::Device {};
 
-TonePlayer::TonePlayer(std::string device) : name_(std::move(device)) {}
+TonePlayer::TonePlayer(std::string device, std::string library)
+    : name_(std::move(device)), library_(std::move(library)) {}
 TonePlayer::~TonePlayer() = default;
 
 bool TonePlayer::built_with_sound() {
+  return false;
+}
+
+bool TonePlayer::open() {
   return false;
 }
 

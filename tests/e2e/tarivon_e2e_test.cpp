@@ -1,5 +1,6 @@
 // tarivon itself in a pseudo-terminal: lookups with one and three windows, the notice, the Compute
 // line and the exit, read back from a terminal emulator with their colours.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -405,6 +407,34 @@ TEST(TarivonE2E, StartsOnTheSampleData) {
   const std::optional<ExitStatus> status = r.pty->wait_exit(patience);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, (ExitStatus{true, 0, 0}));
+}
+
+bool maps_hold(pid_t pid, std::string_view name) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find(name) != std::string::npos) return true;
+  return false;
+}
+
+// The sound library costs the start time before the first screen, so it is loaded only for the first
+// tone (the database window's opening), and not at all with the tones turned off.
+TEST(TarivonE2E, SoundLibraryIsLoadedForTheFirstToneNotBefore) {
+  void* library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  const bool can_sound = TARIVON_SOUND_BUILT && library != nullptr;
+  if (library) dlclose(library);
+  ScratchDir dir;
+  write_fixture(dir);
+  for (const bool off : {false, true}) {
+    TarivonRun r(dir.path(), [&](PtyOptions& o) {
+      if (off) o.env.emplace_back("TARIVON_SOUND=off");
+    });
+    ASSERT_TRUE(r.row_has(18, "Veltrania")) << r.vt.text();
+    EXPECT_FALSE(maps_hold(r.pty->pid(), "libasound")) << "at the first screen";
+    r.pty->send(" ");
+    ASSERT_TRUE(r.row_has(2, "Current Databases")) << r.vt.text();
+    EXPECT_EQ(maps_hold(r.pty->pid(), "libasound"), can_sound && !off) << (off ? "sound off" : "sound on");
+  }
 }
 
 // --help and --version answer on standard output and exit 0 before any terminal is taken, also among

@@ -54,4 +54,15 @@ std::set<std::string> entry_strings(const std::string& term, int rows, int cols)
   return out;
 }
 
+std::string filled_capability(const std::string& term, const std::string& name, int parameter) {
+  int err = 0;
+  if (setupterm(const_cast<char*>(term.c_str()), -1, &err) != OK) return "";
+  const char* cap = tigetstr(const_cast<char*>(name.c_str()));
+  std::string out;
+  if (cap && cap != reinterpret_cast<char*>(-1) && *cap) out = unpadded(tiparm(cap, parameter));
+  del_curterm(cur_term);
+  cur_term = nullptr;
+  return out;
+}
+
 }  // namespace test

@@ -11,4 +11,8 @@ namespace test {
 // the rest); empty when terminfo does not know `term`.
 std::set<std::string> entry_strings(const std::string& term, int rows, int cols);
 
+// The string capability `name` of the entry of `term` with its one parameter filled in, its delays
+// dropped; empty when terminfo does not know `term` or the entry lacks the capability.
+std::string filled_capability(const std::string& term, const std::string& name, int parameter);
+
 }  // namespace test

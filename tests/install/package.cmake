@@ -4,7 +4,8 @@
 # scratch root of its own, its programs run there as a user runs them (from /, an empty home,
 # PATH=/usr/bin:/bin) and give what the build gives, a site's rates in /etc/tarivon/TARIVON.CFG
 # count and outlast a reinstall, and removing and purging it leaves the root as it was.
-# Run with -DBUILD_DIR, -DSOURCE_DIR, -DSCRATCH and -DSOUND (ON when the programs link ALSA).
+# Run with -DBUILD_DIR, -DSOURCE_DIR, -DSCRATCH and -DSOUND (ON when the programs play tones
+# through ALSA).
 find_program(DPKG dpkg)
 find_program(DPKG_DEB dpkg-deb)
 find_program(LINTIAN lintian)
