@@ -4,7 +4,7 @@
 
 RUN_PACKAGES  := cmake ninja-build g++ pkg-config libncurses-dev libasound2-dev
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev mandoc groff-base \
-                 dpkg-dev lintian parallel
+                 dpkg-dev lintian parallel locales
 FUZZ_PACKAGES := clang
 BENCH_PACKAGES := parallel
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analyzer/compute.h"
 #include "analyzer/explode.h"
@@ -46,7 +47,9 @@ void start_up_after_configuration(Tarivon& t, tariff::ConfigurationFile file) {
   t.rates = config.rates;
   t.config_directory = config.directory;
   splash_pause(t);
-  tariff::check_databases(config);
+  std::vector<std::string> passed_over;
+  tariff::check_databases(config, &passed_over);
+  for (const std::string& warning : passed_over) t.kit.platform.write_stderr("tarivon: " + warning + "\n");
   for (std::size_t i = 0; i < tariff::area_count; ++i)
     slot_in_file_order(t, static_cast<int>(i)).database_name = config.database_names[i];
   draw_main_screen(t);
@@ -132,13 +135,20 @@ int run_tarivon(Tarivon& t, std::span<const std::string_view> args) {
     parse_switches(t.kit, args);
     save_and_clear_screen(t);
     t.kit.platform.set_numlock(true);
-    std::optional<tariff::ConfigurationFile> file = tariff::open_configuration();
-    if (!file) {
+    const tariff::ConfigSearch search = tariff::ConfigSearch::from_environment();
+    tariff::ConfigurationLookup lookup = tariff::open_configuration(search);
+    for (const std::string& warning : lookup.warnings)
+      t.kit.platform.write_stderr("tarivon: " + warning + "\n");
+    if (!lookup.file) {
       t.kit.platform.write_stdout(tariff::config_missing_message);
+      if (lookup.failure)
+        t.kit.platform.write_stderr("tarivon: cannot read " + *lookup.failure + "\n");
+      else
+        t.kit.platform.write_stderr("Looked in:\n" + tariff::describe_configuration_places(search, "  "));
       kit::present(t.kit);
       return exit_fatal;
     }
-    start_up_after_configuration(t, std::move(*file));
+    start_up_after_configuration(t, std::move(*lookup.file));
     prefix_loop(t);
     exit_to_shell(t);
     return 0;

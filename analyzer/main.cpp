@@ -35,9 +35,10 @@ std::string usage_text() {
          "Environment: NO_COLOR (not empty) monochrome colours, as -m; TARIVON_SOUND=off silent tones;\n"
          "TARIVON_CFG and XDG_CONFIG_HOME, places of TARIVON.CFG (below).\n"
          "\n"
-         "Exit status: 0 after Esc at the prefix prompt; 1 when TARIVON.CFG is not found, a window\n"
-         "cannot be opened (\"Memory allocation error\"), there is no terminal to run on or --help or\n"
-         "--version cannot be written; when ended by a signal (Ctrl-C, a hangup), that signal.\n"
+         "Exit status: 0 after Esc at the prefix prompt; 1 when TARIVON.CFG is not found or cannot be\n"
+         "read, a window cannot be opened (\"Memory allocation error\"), there is no terminal to run\n"
+         "on or --help or --version cannot be written; when ended by a signal (Ctrl-C, a hangup), that\n"
+         "signal.\n"
          "\n"
          "Files: TARIVON.CFG names the databases of " +
          tariff::file_order_area_codes_text() +
@@ -53,7 +54,8 @@ bool answered_on_its_own(const std::vector<std::string_view>& args, int& code) {
   };
   if (given("--help")) {
     const std::string text =
-        usage_text() + tariff::describe_configuration_places(tariff::ConfigSearch::from_environment(), "  ");
+        usage_text() + tariff::describe_configuration_places(tariff::ConfigSearch::from_environment(), "  ") +
+        std::string(tariff::trust_rule_text);
     code = common::write_answer(std::cout, std::cerr, "tarivon", text, 1);
   } else if (given("--version")) {
     code = common::write_answer(std::cout, std::cerr, "tarivon", common::version_text("tarivon"), 1);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/ascii.h"
+#include "common/trust.h"
 
 // The data directory relative to the program directory; the build sets it from its install
 // directories.
@@ -84,13 +85,33 @@ const Listing& kept_listing_of(const fs::path& dir) {
 // as it is now (a name the user has just typed, in a directory the program may have written to).
 enum class Listed { kept, now };
 
+// Whether a file the search comes upon may be used, and what is said of one that is not.
+struct Trust {
+  enum Rule { any, search, named } rule = any;  // named: the user's own word, used with a warning
+  Distrusted* notes = nullptr;
+
+  bool admits(const fs::path& file) const {
+    if (rule == any) return true;
+    std::optional<std::string> reason = distrust_reason(file);
+    if (!reason) return true;
+    if (notes)
+      notes->push_back(file.string() + " " + *reason +
+                       (rule == named ? ": used, as it is named" : ": passed over"));
+    return rule == named;
+  }
+};
+
 // The file `file_name` in `dir`: the exact name first, then a name that differs only in the case
 // of its letters (files written on DOS come in any case). Of several such names the one that
-// sorts first is taken, so the choice does not depend on the order of the directory.
+// sorts first is taken, so the choice does not depend on the order of the directory. A file that
+// `trust` does not admit is passed over.
 std::optional<fs::path> find_in_directory(const fs::path& dir, const std::string& file_name,
-                                          Listed listed = Listed::kept) {
+                                          Listed listed = Listed::kept, const Trust& trust = {}) {
   fs::path exact = dir.empty() ? fs::path(file_name) : dir / file_name;
-  if (is_regular(exact)) return exact;
+  if (is_regular(exact)) {
+    if (trust.admits(exact)) return exact;
+    return std::nullopt;  // another case of the same name would be the same hands' work
+  }
 
   std::optional<Listing> fresh;
   if (listed == Listed::now) fresh = list_directory(dir);
@@ -100,14 +121,14 @@ std::optional<fs::path> find_in_directory(const fs::path& dir, const std::string
                              [](const auto& entry, const std::string& k) { return entry.first < k; });
   for (; it != names.end() && it->first == key; ++it) {
     fs::path candidate = dir.empty() ? fs::path(it->second) : dir / it->second;
-    if (is_regular(candidate)) return candidate;
+    if (is_regular(candidate) && trust.admits(candidate)) return candidate;
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<fs::path> locate_file(std::string_view name, const char* path_env) {
+std::optional<fs::path> locate_file(std::string_view name, const char* path_env, Distrusted* passed_over) {
   if (name.empty()) return std::nullopt;
   fs::path given{std::string(name)};
   std::string file_name = given.filename().string();
@@ -115,21 +136,43 @@ std::optional<fs::path> locate_file(std::string_view name, const char* path_env)
   if (file_name.empty() || file_name == "." || file_name == "..") return std::nullopt;
   if (file_name.find_first_of("*?") != std::string::npos) return std::nullopt;
 
-  if (auto found = find_in_directory(given.parent_path(), file_name)) return found;
+  // An absolute name is the user's own word; a relative one is a search of the current directory.
+  const Trust trust{Trust::search, passed_over};
+  if (auto found = find_in_directory(given.parent_path(), file_name, Listed::kept,
+                                     given.is_absolute() ? Trust{Trust::named, passed_over} : trust))
+    return found;
 
+  for (const fs::path& dir : path_directories(path_env))
+    if (auto found = find_in_directory(dir, file_name, Listed::kept, trust)) return found;
+  return std::nullopt;
+}
+
+std::vector<fs::path> path_directories(const char* path_env) {
   // PATH entries are separated by ':'. An empty entry (an empty PATH, "::", a leading or trailing
   // ':') would mean the current directory to a shell; here it is skipped, as the name as given
   // has already been tried, and a relative name must not turn up in the working directory by a
   // second route.
-  if (path_env == nullptr) return std::nullopt;
+  std::vector<fs::path> dirs;
+  if (path_env == nullptr) return dirs;
   std::string_view list(path_env);
   while (!list.empty()) {
     std::size_t colon = list.find(':');
     std::string_view dir = list.substr(0, colon);
     list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
-    if (dir.empty()) continue;
-    if (auto found = find_in_directory(fs::path(std::string(dir)), file_name)) return found;
+    if (!dir.empty()) dirs.emplace_back(std::string(dir));
   }
+  return dirs;
+}
+
+std::optional<fs::path> find_entry_in_any_case(const fs::path& dir, const std::string& file_name) {
+  const fs::path exact = dir / file_name;
+  std::error_code ec;
+  if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
+  const Listing& names = kept_listing_of(dir);
+  const std::string key = lowered(file_name);
+  auto it = std::lower_bound(names.begin(), names.end(), key,
+                             [](const auto& entry, const std::string& k) { return entry.first < k; });
+  if (it != names.end() && it->first == key) return dir / it->second;
   return std::nullopt;
 }
 
@@ -144,15 +187,20 @@ std::optional<fs::path> locate_file(std::string_view name) {
 }
 
 std::optional<fs::path> locate_data_file(std::string_view name, const fs::path& config_directory,
-                                         const char* path_env) {
-  if (auto found = locate_file(name, path_env)) return found;
+                                         const char* path_env, Distrusted* passed_over) {
+  if (auto found = locate_file(name, path_env, passed_over)) return found;
   const fs::path given{std::string(name)};
   if (config_directory.empty() || given.is_absolute()) return std::nullopt;
-  return locate_file((config_directory / given).string(), nullptr);
+  const fs::path beside = config_directory / given;
+  const std::string file_name = beside.filename().string();
+  if (file_name.empty() || file_name == "." || file_name == "..") return std::nullopt;
+  if (file_name.find_first_of("*?") != std::string::npos) return std::nullopt;
+  return find_in_directory(beside.parent_path(), file_name, Listed::kept, Trust{Trust::search, passed_over});
 }
 
-std::optional<fs::path> locate_data_file(std::string_view name, const fs::path& config_directory) {
-  return locate_data_file(name, config_directory, std::getenv("PATH"));
+std::optional<fs::path> locate_data_file(std::string_view name, const fs::path& config_directory,
+                                         Distrusted* passed_over) {
+  return locate_data_file(name, config_directory, std::getenv("PATH"), passed_over);
 }
 
 std::optional<fs::path> installed_data_directory() {

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0) std::fwrite(data, 1, size, f);
     std::fclose(f);
   }
-  std::optional<tariff::ConfigurationFile> in = tariff::open_configuration();
+  std::optional<tariff::ConfigurationFile> in = tariff::open_configuration().file;
   check(in.has_value(), "the configuration in the working directory was not found");
   tariff::Configuration config = tariff::read_configuration(std::move(*in));
 

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename(), ec);
     if (chdir(dir.c_str()) != 0) std::abort();
     setenv("PATH", "", 1);
-    std::optional<tariff::ConfigurationFile> file = tariff::open_configuration();
+    std::optional<tariff::ConfigurationFile> file = tariff::open_configuration().file;
     if (!file) std::abort();
     return query::make_rate_book(tariff::read_configuration(std::move(*file)));
   }();

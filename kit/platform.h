@@ -43,6 +43,8 @@ class Platform {
   virtual void set_numlock(bool on) = 0;
   // The program's messages and its bell, unbuffered.
   virtual void write_stdout(std::string_view text) = 0;
+  // Warnings and the details of a failure, for standard error.
+  virtual void write_stderr(std::string_view text) = 0;
 };
 
 }  // namespace kit

@@ -45,7 +45,7 @@ const Found* RateBook::find(const PhoneNumber& number, std::string& known, std::
     const std::optional<std::size_t> area = tariff::area_index(*number.area_code);
     const common::PrefixRecord* r = area ? table.find(*area, number.prefix) : nullptr;
     if (r) return &found(r);
-    known = std::to_string(*number.area_code) + "," + number.prefix + ",,";
+    known = tariff::area_code_text(*number.area_code) + "," + number.prefix + ",,";
     message =
         area ? "prefix " + number.prefix + " is not in the database of " + std::to_string(*number.area_code)
              : tariff::unknown_area_message(*number.area_code);

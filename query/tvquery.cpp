@@ -61,7 +61,8 @@ std::string help_text() {
          "  --version  the version, the copyright and the licence\n"
          "\n"
          "Exit codes: 0 found, 1 not found (or a row that could not be rated), 2 a usage error,\n"
-         "3 no TARIVON.CFG, a PERIODS.CFG that cannot be used, or the output could not be written.\n"
+         "3 no TARIVON.CFG, one that cannot be read, a PERIODS.CFG that cannot be used, or the\n"
+         "output could not be written.\n"
          "\n"
          "TARIVON.CFG, and PERIODS.CFG, are each the first found of these, in this order (the\n"
          "name in any case):\n";
@@ -92,7 +93,7 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
     const std::string text =
         std::string(usage_text) + help_text() +
         tariff::describe_configuration_places(tariff::ConfigSearch::from_environment(), "  ") +
-        std::string(databases_text);
+        std::string(databases_text) + std::string(tariff::trust_rule_text);
     return common::write_answer(out, err, "tvquery", text, exit_no_configuration);
   }
   if (q->version)
@@ -102,19 +103,29 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
   if (q->mode == QueryMode::periods) {
     std::string periods_error;
     const std::optional<tariff::LoadedPeriods> periods = tariff::load_periods(search, periods_error);
-    if (periods) return write_periods(*periods, out, err);
+    if (periods) {
+      for (const std::string& warning : periods->warnings) err << "tvquery: " << warning << "\n";
+      return write_periods(*periods, out, err);
+    }
     err << "tvquery: " << periods_error << "\n";
     return exit_no_configuration;
   }
-  std::optional<tariff::ConfigurationFile> file = tariff::open_configuration(search);
-  if (!file) {
+  tariff::ConfigurationLookup lookup = tariff::open_configuration(search);
+  for (const std::string& warning : lookup.warnings) err << "tvquery: " << warning << "\n";
+  if (lookup.failure) {
+    err << "tvquery: cannot read " << *lookup.failure << "\n";
+    return exit_no_configuration;
+  }
+  if (!lookup.file) {
     err << "Could not find TARIVON.CFG configuration file!\n"
         << "Looked in:\n"
         << tariff::describe_configuration_places(search, "  ");
     return exit_no_configuration;
   }
-  tariff::Configuration config = tariff::read_configuration(std::move(*file));
-  tariff::check_databases(config);
+  tariff::Configuration config = tariff::read_configuration(std::move(*lookup.file));
+  std::vector<std::string> passed_over;
+  tariff::check_databases(config, &passed_over);
+  for (const std::string& warning : passed_over) err << "tvquery: " << warning << "\n";
   for (const int line : config.infinite_rate_lines)
     err << "tvquery: TARIVON.CFG:" << line
         << ": the rate is beyond the range of a float; the amounts that use it are no numbers\n";

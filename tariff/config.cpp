@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -60,93 +59,17 @@ float& rate_of_line(RateTable& rates, int line) {
 
 }  // namespace
 
-ConfigSearch ConfigSearch::from_environment() {
-  const auto env = [](const char* name) -> std::optional<std::string> {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
-  ConfigSearch s;
-  s.path = env("PATH");
-  s.tarivon_cfg = env("TARIVON_CFG");
-  s.xdg_config_home = env("XDG_CONFIG_HOME");
-  s.home = env("HOME");
-  s.installed_directory = common::installed_data_directory();
-  return s;
-}
-
-namespace {
-
-// The user's configuration directory: $XDG_CONFIG_HOME, which must be an absolute path to count,
-// else ~/.config; nothing without either.
-std::optional<std::filesystem::path> user_config_directory(const ConfigSearch& s) {
-  if (s.xdg_config_home && std::filesystem::path(*s.xdg_config_home).is_absolute())
-    return std::filesystem::path(*s.xdg_config_home) / "tarivon";
-  if (s.home && !s.home->empty()) return std::filesystem::path(*s.home) / ".config" / "tarivon";
-  return std::nullopt;
-}
-
-std::string as_directory(const std::filesystem::path& dir) {
-  std::string text = dir.string();
-  if (!text.ends_with('/')) text += '/';
-  return text;
-}
-
-}  // namespace
-
-std::vector<ConfigPlace> configuration_places(const ConfigSearch& s) {
-  const std::optional<std::filesystem::path> user = user_config_directory(s);
-  return {
-      {"the current directory", ""},
-      {"each directory of PATH", ""},
-      {"the file $TARIVON_CFG names", s.tarivon_cfg && !s.tarivon_cfg->empty() ? *s.tarivon_cfg : "not set"},
-      {"$XDG_CONFIG_HOME/tarivon/, else ~/.config/tarivon/", user ? as_directory(*user) : "not set"},
-      {as_directory(s.system_directory), ""},
-      {"the installed data directory",
-       s.installed_directory ? as_directory(*s.installed_directory) : "not known"},
-  };
-}
-
-std::string describe_configuration_places(const ConfigSearch& search, std::string_view indent) {
-  std::string text;
-  for (const ConfigPlace& place : configuration_places(search)) {
-    text.append(indent).append(place.what);
-    if (!place.now.empty()) text.append(": ").append(place.now);
-    text += '\n';
+ConfigurationLookup open_configuration(const ConfigSearch& search) {
+  Located located = locate_configuration(search);
+  ConfigurationLookup result{std::nullopt, std::move(located.failure), std::move(located.warnings)};
+  if (!located.path) return result;
+  std::optional<common::DosTextIn> in = common::DosTextIn::open(*located.path);
+  if (!in) {
+    result.failure = located.path->string() + ": cannot be opened";
+    return result;
   }
-  return text;
-}
-
-std::optional<std::filesystem::path> locate_configuration(const ConfigSearch& s, std::string_view file_name) {
-  // The current directory and PATH come first, as they always have.
-  if (auto found = common::locate_file(file_name, s.path ? s.path->c_str() : nullptr)) return found;
-  if (s.tarivon_cfg && !s.tarivon_cfg->empty()) {
-    std::error_code ec;
-    const std::filesystem::path named(*s.tarivon_cfg);
-    if (file_name != config_file_name) {
-      if (auto found = common::find_in_any_case(named.parent_path() / file_name)) return found;
-    } else if (std::filesystem::is_regular_file(named, ec)) {
-      return named;
-    }
-  }
-  std::vector<std::filesystem::path> directories;
-  if (auto user = user_config_directory(s)) directories.push_back(*user);
-  directories.push_back(s.system_directory);
-  if (s.installed_directory) directories.push_back(*s.installed_directory);
-  for (const std::filesystem::path& dir : directories) {
-    // The name as given in that directory, in any case; no PATH behind it.
-    if (dir.empty()) continue;
-    if (auto found = common::locate_file((dir / file_name).string(), nullptr)) return found;
-  }
-  return std::nullopt;
-}
-
-std::optional<ConfigurationFile> open_configuration(const ConfigSearch& search) {
-  std::optional<std::filesystem::path> path = locate_configuration(search);
-  if (!path) return std::nullopt;
-  std::optional<common::DosTextIn> in = common::DosTextIn::open(*path);
-  if (!in) return std::nullopt;
-  return ConfigurationFile{std::move(*in), std::move(*path)};
+  result.file = ConfigurationFile{std::move(*in), std::move(*located.path)};
+  return result;
 }
 
 std::optional<std::size_t> read_config_line(common::DosTextIn& in, std::string& line) {
@@ -215,16 +138,17 @@ Configuration read_configuration(ConfigurationFile file) {
   return config;
 }
 
-std::optional<common::DosTextIn> open_database(const Configuration& config, std::size_t area) {
+std::optional<common::DosTextIn> open_database(const Configuration& config, std::size_t area,
+                                               std::vector<std::string>* warnings) {
   const std::optional<std::filesystem::path> path =
-      common::locate_data_file(config.database_names[area], config.directory);
+      common::locate_data_file(config.database_names[area], config.directory, warnings);
   if (!path) return std::nullopt;
   return common::DosTextIn::open(*path);
 }
 
-void check_databases(Configuration& config) {
+void check_databases(Configuration& config, std::vector<std::string>* warnings) {
   for (std::size_t area = 0; area < config.database_names.size(); ++area)
-    if (!open_database(config, area)) config.database_names[area].clear();
+    if (!open_database(config, area, warnings)) config.database_names[area].clear();
 }
 
 }  // namespace tariff

@@ -12,6 +12,7 @@
 #include "common/dos_text.h"
 #include "tariff/area_codes.h"
 #include "tariff/bands.h"
+#include "tariff/config_search.h"
 #include "tariff/periods.h"
 
 namespace tariff {
@@ -41,51 +42,22 @@ struct Configuration {
   std::filesystem::path directory;
 };
 
-// Where TARIVON.CFG is looked for, in this order: the current directory and each directory of
-// PATH (locate_file), then the file $TARIVON_CFG names, $XDG_CONFIG_HOME/tarivon/ (when that is
-// unset, empty or relative: ~/.config/tarivon/), the system directory /etc/tarivon/ and the
-// installed data directory beside the program. In each directory the name matches in any case.
-// from_environment() reads the real ones; tests set their own.
-struct ConfigSearch {
-  std::optional<std::string> path;             // PATH
-  std::optional<std::string> tarivon_cfg;      // TARIVON_CFG
-  std::optional<std::string> xdg_config_home;  // XDG_CONFIG_HOME
-  std::optional<std::string> home;             // HOME
-  std::filesystem::path system_directory = "/etc/tarivon";
-  std::optional<std::filesystem::path> installed_directory;
-
-  static ConfigSearch from_environment();
-};
-
-// One place of the search, for help texts and messages: what it is, and the path it stands for
-// now ("not set" when it stands for none; empty where `what` says it all).
-struct ConfigPlace {
-  std::string what;
-  std::string now;
-};
-
-// The places in the order they are tried.
-std::vector<ConfigPlace> configuration_places(const ConfigSearch& search);
-
-// The places as lines of text, each behind `indent`: what it is, then ": " and the path it
-// stands for now where that is not said already.
-std::string describe_configuration_places(const ConfigSearch& search, std::string_view indent);
-
-// The first TARIVON.CFG of the places, or nothing. Another file beside it (PERIODS.CFG) is looked
-// for in the same places under its own name; for $TARIVON_CFG, in the directory of the file it names.
-std::optional<std::filesystem::path> locate_configuration(const ConfigSearch& search,
-                                                          std::string_view file_name = config_file_name);
-
 // The configuration file, open, and where it was found.
 struct ConfigurationFile {
   common::DosTextIn in;
   std::filesystem::path path;
 };
 
-// Finds TARIVON.CFG and opens it; nothing when it cannot be found or the file found cannot be
-// opened.
-std::optional<ConfigurationFile> open_configuration(
-    const ConfigSearch& search = ConfigSearch::from_environment());
+// What open_configuration found: the file, or why there is none (no `failure`: not found), and
+// the files of other users it passed over or used.
+struct ConfigurationLookup {
+  std::optional<ConfigurationFile> file;
+  std::optional<std::string> failure;
+  std::vector<std::string> warnings;
+};
+
+// Finds TARIVON.CFG (locate_configuration) and opens it.
+ConfigurationLookup open_configuration(const ConfigSearch& search = ConfigSearch::from_environment());
 
 // Reads the next line (at most 79 characters, the line end kept when it was reached) into `line`
 // and gives the position of its first '=', or nothing when it has none. At the end of the data
@@ -104,10 +76,13 @@ Configuration read_configuration(ConfigurationFile file);  // and keeps its dire
 
 // The database of area code area_codes[area], open at its start: its name as configured located
 // (locate_data_file, beside the configuration as the last place); nothing when it has none, or
-// when it cannot be found or opened.
-std::optional<common::DosTextIn> open_database(const Configuration& config, std::size_t area);
+// when it cannot be found or opened. What the lookup said of files of other users it passed over
+// or used goes to `warnings` when given.
+std::optional<common::DosTextIn> open_database(const Configuration& config, std::size_t area,
+                                               std::vector<std::string>* warnings = nullptr);
 
-// Empties each name (in the order of area_codes) whose database open_database cannot open.
-void check_databases(Configuration& config);
+// Empties each name (in the order of area_codes) whose database open_database cannot open, and
+// gathers in `warnings` what the lookup said of files of other users.
+void check_databases(Configuration& config, std::vector<std::string>* warnings = nullptr);
 
 }  // namespace tariff

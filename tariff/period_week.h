@@ -74,10 +74,12 @@ std::optional<PeriodWeek> parse_periods(std::string_view text, std::string_view 
 struct LoadedPeriods {
   PeriodWeek week;
   std::string source;
+  std::vector<std::string> warnings;  // files of other users the lookup passed over
 };
 
-// Finds PERIODS.CFG in the places of TARIVON.CFG and reads it; the standard week when there is
-// none. Nothing, with the message in `error`, when the file found cannot be read or is wrong.
+// Finds PERIODS.CFG in the places of TARIVON.CFG, by the same trust rule (locate_settings,
+// beside_configuration), and reads it; the standard week when there is none. Nothing, with the message in
+// `error`, when the file found cannot be read or is wrong.
 std::optional<LoadedPeriods> load_periods(const ConfigSearch& search, std::string& error);
 
 }  // namespace tariff

@@ -238,9 +238,14 @@ std::optional<PeriodWeek> parse_periods(std::string_view text, std::string_view 
 }
 
 std::optional<LoadedPeriods> load_periods(const ConfigSearch& search, std::string& error) {
-  // The one place that finds the file: the lookup of TARIVON.CFG, with this name.
-  const std::optional<std::filesystem::path> path = locate_configuration(search, periods_file_name);
-  if (!path) return LoadedPeriods{PeriodWeek::standard(), ""};
+  // The one place that finds the file: the lookup of TARIVON.CFG, with this name, and its trust rule.
+  Located located = locate_settings(search, beside_configuration(search, periods_file_name));
+  if (located.failure) {
+    error = "cannot read " + common::shown_text(*located.failure);
+    return std::nullopt;
+  }
+  if (!located.path) return LoadedPeriods{PeriodWeek::standard(), "", std::move(located.warnings)};
+  const std::optional<std::filesystem::path>& path = located.path;
   const std::string shown = common::shown_text(path->string());
   std::ifstream in(*path, std::ios::binary);
   std::string text;
@@ -259,7 +264,7 @@ std::optional<LoadedPeriods> load_periods(const ConfigSearch& search, std::strin
   }
   std::optional<PeriodWeek> week = parse_periods(text, path->string(), error);
   if (!week) return std::nullopt;
-  return LoadedPeriods{std::move(*week), path->string()};
+  return LoadedPeriods{std::move(*week), path->string(), std::move(located.warnings)};
 }
 
 }  // namespace tariff

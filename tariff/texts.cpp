@@ -35,8 +35,14 @@ std::string file_order_area_codes_text() {
   return listed(std::span<const int>(area_codes), "and", [](int code) { return std::to_string(code); });
 }
 
+std::string area_code_text(int area_code) {
+  std::string text = std::to_string(area_code);
+  if (text.size() < 3) text.insert(0, 3 - text.size(), '0');
+  return text;
+}
+
 std::string unknown_area_message(int area_code) {
-  return "area code " + std::to_string(area_code) + " is not one of " + area_codes_text();
+  return "area code " + area_code_text(area_code) + " is not one of " + area_codes_text();
 }
 
 std::string period_names_text(const char* last_word) {

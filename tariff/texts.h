@@ -11,6 +11,8 @@ namespace tariff {
 std::string area_codes_text(const char* last_word = "and");
 // The area codes in the order of the configuration's database lines: "312, 708 and 815".
 std::string file_order_area_codes_text();
+// An area code as it was typed: its three digits, 000 and 012 included.
+std::string area_code_text(int area_code);
 // "area code 212 is not one of 708, 312 and 815".
 std::string unknown_area_message(int area_code);
 

@@ -90,6 +90,22 @@ TEST_F(TarivonTest, MissingConfigurationEndsWithMessageAndCode1) {
   EXPECT_EQ(p.numlock, (std::vector<bool>{true}));  // left on
   EXPECT_TRUE(p.tones.empty());
   EXPECT_EQ(p.seen.size(), 0u);  // no splash, no wait
+  // Where it looked, on standard error after the message.
+  EXPECT_TRUE(
+      p.errors.starts_with("Looked in:\n  the file $TARIVON_CFG names: not set\n  the current directory\n"))
+      << p.errors;
+}
+
+// TARIVON_CFG naming a file that is not there is the user's word gone wrong: said, with the name
+// and the reason, and no other configuration used in its stead.
+TEST_F(TarivonTest, TarivonCfgNamingNoFileEndsWithTheMessageNameAndReason) {
+  setenv("TARIVON_CFG", (dir_ / "absent.cfg").c_str(), 1);
+  const int code = run();
+  unsetenv("TARIVON_CFG");
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(p.output, "\nCould not find TARIVON.CFG configuration file!\n");
+  EXPECT_EQ(p.errors, "tarivon: cannot read TARIVON_CFG=" + (dir_ / "absent.cfg").string() +
+                          ": No such file or directory\n");
 }
 
 TEST_F(TarivonTest, ConfigurationInAPathDirectoryIsUsed) {

@@ -188,24 +188,22 @@ TEST(ReadConfiguration, RateThatIsNoNumberStaysZeroAndOneTooLargeIsInfinite) {
 TEST(OpenConfiguration, FindsTheFileHereThenInPath) {
   WorkDir dir;
   setenv("PATH", (dir.path() / "etc").c_str(), 1);
-  EXPECT_FALSE(tariff::open_configuration(isolated_search(dir.path())));
-  std::filesystem::create_directory("TARIVON.CFG");  // a directory of that name is no configuration
-  EXPECT_FALSE(tariff::open_configuration(isolated_search(dir.path())));
+  EXPECT_FALSE(tariff::open_configuration(isolated_search(dir.path())).file);
   write_file("etc/tarivon.cfg", join(numbered_lines()));
-  auto in = tariff::open_configuration(isolated_search(dir.path()));
-  ASSERT_TRUE(in);
-  EXPECT_EQ(tariff::read_configuration(std::move(*in)).database_names[2], "DB815");
+  tariff::ConfigurationLookup in = tariff::open_configuration(isolated_search(dir.path()));
+  ASSERT_TRUE(in.file);
+  EXPECT_EQ(tariff::read_configuration(std::move(*in.file)).database_names[2], "DB815");
   EXPECT_EQ(tariff::config_missing_message, "\nCould not find TARIVON.CFG configuration file!\n");
 }
 
-// The places after the current directory and PATH, each tried only when every earlier one holds
-// no configuration. Place names: here, path, env (the file $TARIVON_CFG names), xdg, home
-// (~/.config/tarivon), etc, installed.
+// Place names: env (the file $TARIVON_CFG names), here, path, xdg, home (~/.config/tarivon),
+// etc, installed.
 struct PlaceCase {
   const char* name;
   std::vector<std::string> holding;  // the places that hold a configuration
   std::function<void(tariff::ConfigSearch&)> adjust;
-  const char* found;  // the place whose file is used; nullptr: none
+  const char* found;              // the place whose file is used; nullptr: none
+  const char* failure = nullptr;  // what the failure says, when there is one
 };
 
 class LocateConfigurationTest : public ::testing::TestWithParam<PlaceCase> {};
@@ -228,12 +226,19 @@ TEST_P(LocateConfigurationTest, TriesThePlacesInOrder) {
   search.tarivon_cfg = file.at("env").string();
   if (GetParam().adjust) GetParam().adjust(search);
 
-  std::optional<std::filesystem::path> found = tariff::locate_configuration(search);
-  if (GetParam().found == nullptr) {
-    EXPECT_FALSE(found) << *found;
+  const tariff::Located located = tariff::locate_configuration(search);
+  EXPECT_EQ(located.warnings, std::vector<std::string>{});
+  if (GetParam().failure == nullptr) {
+    EXPECT_FALSE(located.failure) << *located.failure;
   } else {
-    ASSERT_TRUE(found);
-    EXPECT_TRUE(std::filesystem::equivalent(*found, file.at(GetParam().found))) << *found;
+    ASSERT_TRUE(located.failure);
+    EXPECT_NE(located.failure->find(GetParam().failure), std::string::npos) << *located.failure;
+  }
+  if (GetParam().found == nullptr) {
+    EXPECT_FALSE(located.path) << *located.path;
+  } else {
+    ASSERT_TRUE(located.path);
+    EXPECT_TRUE(std::filesystem::equivalent(*located.path, file.at(GetParam().found))) << *located.path;
   }
 }
 
@@ -242,42 +247,185 @@ const std::vector<std::string> everywhere = {"here", "path", "env", "xdg", "home
 INSTANTIATE_TEST_SUITE_P(
     Places, LocateConfigurationTest,
     ::testing::Values(
-        PlaceCase{"CurrentDirectoryFirst", everywhere, nullptr, "here"},
-        PlaceCase{"ThenPath", {"path", "env", "xdg", "etc"}, nullptr, "path"},
-        PlaceCase{"ThenTheFileTarivonCfgNames", {"env", "xdg", "home", "etc", "installed"}, nullptr, "env"},
-        PlaceCase{"ThenXdgConfigHome", {"xdg", "home", "etc", "installed"}, nullptr, "xdg"},
-        PlaceCase{"MissingTarivonCfgFileIsPassedOver",
-                  {"xdg", "etc"},
-                  [](tariff::ConfigSearch& s) { *s.tarivon_cfg += ".absent"; },
+        PlaceCase{"TheFileTarivonCfgNamesFirst", everywhere, nullptr, "env"},
+        PlaceCase{"ThenTheCurrentDirectory",
+                  {"here", "path", "xdg", "etc"},
+                  [](auto& s) { s.tarivon_cfg.reset(); },
+                  "here"},
+        PlaceCase{
+            "EmptyTarivonCfgCountsAsUnset", {"here", "path"}, [](auto& s) { s.tarivon_cfg = ""; }, "here"},
+        PlaceCase{"ThenPath", {"path", "xdg", "etc"}, [](auto& s) { s.tarivon_cfg.reset(); }, "path"},
+        PlaceCase{"ThenXdgConfigHome",
+                  {"xdg", "home", "etc", "installed"},
+                  [](auto& s) { s.tarivon_cfg.reset(); },
                   "xdg"},
-        PlaceCase{"XdgSetHidesHomeConfig", {"home", "etc"}, nullptr, "etc"},
+        PlaceCase{"MissingTarivonCfgFileIsAFailureNamingIt",
+                  {"here", "xdg", "etc"},
+                  [](tariff::ConfigSearch& s) { *s.tarivon_cfg += ".absent"; },
+                  nullptr,
+                  "TARIVON_CFG=/"},
+        PlaceCase{"TarivonCfgNamingADirectoryIsAFailure",
+                  {"here", "xdg"},
+                  [](tariff::ConfigSearch& s) { s.tarivon_cfg = s.xdg_config_home; },
+                  nullptr,
+                  "xdg: is a directory"},
+        PlaceCase{"XdgSetHidesHomeConfig", {"home", "etc"}, [](auto& s) { s.tarivon_cfg.reset(); }, "etc"},
         PlaceCase{"HomeConfigWithoutXdg",
                   {"home", "etc"},
-                  [](tariff::ConfigSearch& s) { s.xdg_config_home.reset(); },
+                  [](tariff::ConfigSearch& s) {
+                    s.tarivon_cfg.reset();
+                    s.xdg_config_home.reset();
+                  },
                   "home"},
         PlaceCase{"RelativeXdgCountsAsUnset",
                   {"home"},
-                  [](tariff::ConfigSearch& s) { s.xdg_config_home = "relative/dir"; },
+                  [](tariff::ConfigSearch& s) {
+                    s.tarivon_cfg.reset();
+                    s.xdg_config_home = "relative/dir";
+                  },
                   "home"},
         PlaceCase{"EmptyXdgCountsAsUnset",
                   {"home"},
-                  [](tariff::ConfigSearch& s) { s.xdg_config_home = ""; },
+                  [](tariff::ConfigSearch& s) {
+                    s.tarivon_cfg.reset();
+                    s.xdg_config_home = "";
+                  },
                   "home"},
-        PlaceCase{"ThenTheSystemDirectory", {"etc", "installed"}, nullptr, "etc"},
-        PlaceCase{"ThenTheInstalledDataInAnyCase", {"installed"}, nullptr, "installed"},
+        PlaceCase{
+            "ThenTheSystemDirectory", {"etc", "installed"}, [](auto& s) { s.tarivon_cfg.reset(); }, "etc"},
+        PlaceCase{"ThenTheInstalledDataInAnyCase",
+                  {"installed"},
+                  [](auto& s) { s.tarivon_cfg.reset(); },
+                  "installed"},
         PlaceCase{"NoInstalledDirectoryKnown",
                   {"installed"},
-                  [](tariff::ConfigSearch& s) { s.installed_directory.reset(); },
+                  [](tariff::ConfigSearch& s) {
+                    s.tarivon_cfg.reset();
+                    s.installed_directory.reset();
+                  },
                   nullptr},
         PlaceCase{"NowhereWithoutHome",
                   {"home"},
                   [](tariff::ConfigSearch& s) {
+                    s.tarivon_cfg.reset();
                     s.xdg_config_home.reset();
                     s.home.reset();
                   },
                   nullptr},
-        PlaceCase{"Nowhere", {}, nullptr, nullptr}),
+        PlaceCase{"Nowhere", {}, [](auto& s) { s.tarivon_cfg.reset(); }, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A configuration that is there and cannot be read is said to be so, and the places after it are
+// not tried: the user would otherwise get rates they never chose.
+TEST(LocateConfiguration, FileFoundThatCannotBeReadIsAFailureNotTheNextPlace) {
+  WorkDir dir;
+  tariff::ConfigSearch search = isolated_search(dir.path());
+  search.path = (dir.path() / "bin").string();
+  write_file("bin/TARIVON.CFG", join(numbered_lines()));
+  std::filesystem::create_directory("tarivon.cfg");
+  tariff::Located located = tariff::locate_configuration(search);
+  EXPECT_FALSE(located.path);
+  ASSERT_TRUE(located.failure);
+  EXPECT_EQ(*located.failure, "tarivon.cfg: is a directory");
+
+  std::filesystem::remove("tarivon.cfg");
+  write_file("TARIVON.CFG", join(numbered_lines()));
+  chmod("TARIVON.CFG", 0);
+  if (geteuid() == 0) {  // root reads any file: a file no one may read must be read as another user
+    GTEST_SKIP() << "root reads a file of mode 0; the unreadable case runs as an ordinary user";
+  }
+  located = tariff::locate_configuration(search);
+  EXPECT_FALSE(located.path);
+  ASSERT_TRUE(located.failure);
+  EXPECT_EQ(*located.failure, "TARIVON.CFG: Permission denied");
+}
+
+// A file the search comes upon and another user controls is passed over with a warning; the same
+// file named by $TARIVON_CFG is used, with the warning.
+TEST(LocateConfiguration, PassesOverFilesOfOtherUsersAndUsesOneNamedOutright) {
+  namespace fs = std::filesystem;
+  WorkDir dir;
+  const bool root = geteuid() == 0;  // only root can give a file to another user
+  struct Case {
+    const char* what;
+    fs::perms dir_mode;
+    fs::perms file_mode;
+    bool other_owner;
+    const char* reason;  // nullptr: trusted
+  };
+  const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write;
+  const fs::perms open_dir = fs::perms::all;
+  for (const Case& c : {
+           Case{"owned by another user", fs::perms::owner_all, rw, true,
+                "is owned by another user (uid 65534)"},
+           Case{"written by every user", fs::perms::owner_all, rw | fs::perms::others_write, false,
+                "can be written by every user"},
+           Case{"group-writable is fine", fs::perms::owner_all | fs::perms::group_all,
+                rw | fs::perms::group_write, false, nullptr},
+           Case{"in a directory every user can write to", open_dir, rw, false,
+                "which every user can write to"},
+           Case{"sticky directory, own file", open_dir | fs::perms::sticky_bit, rw, false, nullptr},
+           Case{"sticky directory, another user's file", open_dir | fs::perms::sticky_bit, rw, true,
+                "is owned by another user"},
+       }) {
+    SCOPED_TRACE(c.what);
+    if (c.other_owner && !root) continue;
+    const fs::path shared = dir.path() / "shared";
+    fs::remove_all(shared);
+    write_file(shared / "TARIVON.CFG", join(numbered_lines()));
+    write_file(dir.path() / "etc-tarivon" / "TARIVON.CFG", join(numbered_lines()));
+    fs::permissions(shared / "TARIVON.CFG", c.file_mode);
+    fs::permissions(shared, c.dir_mode);
+    if (c.other_owner) {
+      ASSERT_EQ(chown((shared / "TARIVON.CFG").c_str(), 65534, 65534), 0);
+    }
+
+    tariff::ConfigSearch search = isolated_search(dir.path());
+    search.path = shared.string();
+    const tariff::Located found = tariff::locate_configuration(search);
+    ASSERT_TRUE(found.path);
+    search.tarivon_cfg = (shared / "TARIVON.CFG").string();
+    const tariff::Located named = tariff::locate_configuration(search);
+    ASSERT_TRUE(named.path);
+    EXPECT_EQ(*named.path, shared / "TARIVON.CFG");
+    if (c.reason == nullptr) {
+      EXPECT_EQ(*found.path, shared / "TARIVON.CFG");
+      EXPECT_EQ(found.warnings, std::vector<std::string>{});
+      EXPECT_EQ(named.warnings, std::vector<std::string>{});
+      continue;
+    }
+    EXPECT_EQ(*found.path, dir.path() / "etc-tarivon" / "TARIVON.CFG");  // the next place
+    ASSERT_EQ(found.warnings.size(), 1u);
+    EXPECT_TRUE(found.warnings[0].starts_with((shared / "TARIVON.CFG").string() + " ")) << found.warnings[0];
+    EXPECT_NE(found.warnings[0].find(c.reason), std::string::npos) << found.warnings[0];
+    EXPECT_TRUE(found.warnings[0].ends_with(": passed over")) << found.warnings[0];
+    ASSERT_EQ(named.warnings.size(), 1u);
+    EXPECT_NE(named.warnings[0].find(c.reason), std::string::npos) << named.warnings[0];
+    EXPECT_TRUE(named.warnings[0].ends_with(": used, as $TARIVON_CFG names it")) << named.warnings[0];
+  }
+}
+
+// The rule is about files, whatever their name: PERIODS.CFG is looked for in the same places.
+TEST(LocateSettings, AnyFileNameGoesByTheSamePlacesAndVariable) {
+  WorkDir dir;
+  tariff::ConfigSearch search = isolated_search(dir.path());
+  search.path = (dir.path() / "bin").string();
+  write_file("bin/periods.cfg", "x");
+  write_file("etc-tarivon/PERIODS.CFG", "x");
+  write_file("TARIVON.CFG", "x");
+  tariff::SettingsFile periods{"PERIODS.CFG", "TARIVON_PERIODS", std::nullopt, std::nullopt};
+  tariff::Located located = tariff::locate_settings(search, periods);
+  ASSERT_TRUE(located.path);
+  EXPECT_EQ(*located.path, dir.path() / "bin" / "periods.cfg");
+  periods.named = (dir.path() / "etc-tarivon" / "PERIODS.CFG").string();
+  located = tariff::locate_settings(search, periods);
+  ASSERT_TRUE(located.path);
+  EXPECT_EQ(*located.path, dir.path() / "etc-tarivon" / "PERIODS.CFG");
+  periods.named = "absent.cfg";
+  EXPECT_EQ(tariff::locate_settings(search, periods).failure,
+            "TARIVON_PERIODS=absent.cfg: No such file or directory");
+  EXPECT_EQ(tariff::settings_places(search, periods)[0].what, "the file $TARIVON_PERIODS names");
+}
 
 TEST(ConfigurationPlaces, ListsThePlacesInTheOrderTried) {
   tariff::ConfigSearch s;
@@ -285,16 +433,16 @@ TEST(ConfigurationPlaces, ListsThePlacesInTheOrderTried) {
   s.home = "/home/ann";
   s.installed_directory = "/opt/tv/share/tarivon";
   EXPECT_EQ(tariff::describe_configuration_places(s, "  "),
+            "  the file $TARIVON_CFG names: /srv/t.cfg\n"
             "  the current directory\n"
             "  each directory of PATH\n"
-            "  the file $TARIVON_CFG names: /srv/t.cfg\n"
             "  $XDG_CONFIG_HOME/tarivon/, else ~/.config/tarivon/: /home/ann/.config/tarivon/\n"
             "  /etc/tarivon/\n"
             "  the installed data directory: /opt/tv/share/tarivon/\n");
   s = tariff::ConfigSearch{};
   const std::vector<tariff::ConfigPlace> places = tariff::configuration_places(s);
   ASSERT_EQ(places.size(), 6u);
-  EXPECT_EQ(places[2].now, "not set");
+  EXPECT_EQ(places[0].now, "not set");
   EXPECT_EQ(places[3].now, "not set");
   EXPECT_EQ(places[5].now, "not known");
 }
@@ -312,7 +460,7 @@ TEST(CheckDatabases, FindsDatabasesBesideTheConfiguration) {
   tariff::ConfigSearch search = isolated_search(dir.path());
   search.tarivon_cfg = (dir.path() / "conf" / "TARIVON.CFG").string();
   std::filesystem::current_path("conf/sub");  // the search must not depend on where it runs
-  std::optional<tariff::ConfigurationFile> file = tariff::open_configuration(search);
+  std::optional<tariff::ConfigurationFile> file = tariff::open_configuration(search).file;
   std::filesystem::current_path(dir.path());
   ASSERT_TRUE(file);
   Configuration c = tariff::read_configuration(std::move(*file));

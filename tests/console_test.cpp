@@ -13,7 +13,7 @@
 
 #include "platform/console/raw_console.h"
 #include "platform/console/text_encoding.h"
-#include "platform/tty/raw_mode.h"
+#include "platform/tty/session.h"
 
 namespace {
 
@@ -36,13 +36,27 @@ TEST(TextEncoding, ControlsStayAndOtherBytesBecomeTheirGlyphs) {
   for (const Case& c : cases) EXPECT_EQ(console::terminal_text(c.cp437, c.utf8, c.data), c.out) << c.cp437;
 }
 
-TEST(TextEncoding, LocaleDecidesUtf8FirstSetVariableWinning) {
-  EXPECT_TRUE(console::locale_is_utf8(nullptr, nullptr, nullptr));
-  EXPECT_TRUE(console::locale_is_utf8(nullptr, nullptr, "C"));
-  EXPECT_TRUE(console::locale_is_utf8("", "C.utf8", "de_DE.ISO-8859-1"));
-  EXPECT_TRUE(console::locale_is_utf8("en_US.UTF-8", nullptr, "de_DE.ISO-8859-1"));
-  EXPECT_FALSE(console::locale_is_utf8(nullptr, nullptr, "de_DE.ISO-8859-1"));
-  EXPECT_FALSE(console::locale_is_utf8(nullptr, "en_US", "C.UTF-8"));
+// The locale's set: UTF-8 for UTF-8 and for the C locale, else each CP437 character in the set
+// where it has one, both ways.
+TEST(Charset, UnlessUtf8EachCp437CharacterIsTheSetsOwnWhereItHasOne) {
+  for (const char* utf8 : {"UTF-8", "utf8", "ANSI_X3.4-1968", "", "NO-SUCH-SET"})
+    EXPECT_TRUE(tty::charset_named(utf8).utf8) << utf8;
+  const tty::Charset latin1 = tty::charset_named("ISO-8859-1");
+  ASSERT_FALSE(latin1.utf8);
+  struct Letter {
+    unsigned char cp437, latin1;  // 0: none
+  };
+  for (const Letter& l : {Letter{'a', 'a'}, Letter{0x82, 0xE9}, Letter{0x90, 0xC9}, Letter{0xE1, 0xDF},
+                          Letter{0xF8, 0xB0}, Letter{0xFF, 0xA0}, Letter{0x9C, 0xA3}, Letter{0xC4, 0},
+                          Letter{0xB0, 0}, Letter{0xE0, 0}, Letter{0x15, 0xA7}}) {
+    EXPECT_EQ(latin1.from_cp437[l.cp437], l.latin1) << int{l.cp437};
+    if (l.latin1 != 0) {
+      EXPECT_EQ(latin1.to_cp437[l.latin1], l.cp437) << int{l.cp437};
+    }
+  }
+  EXPECT_EQ(latin1.to_cp437[0xF0], -1);  // eth: not in code page 437
+  EXPECT_EQ(console::terminal_text("M\x90LAN \xc4\xb0 \x82\n", latin1), "M\xc9LAN ?? \xe9\n");
+  EXPECT_EQ(console::terminal_text("\x82\n", latin1, true), "\xe9?");
 }
 
 std::string read_all(int fd) {

@@ -104,6 +104,44 @@ TEST(LocateFile, ListsEachDirectoryOncePerRun) {
   EXPECT_EQ(found(dir, "absent.tvf", path), "two/absent.tvf");
 }
 
+// A database the search comes upon in another user's hands is passed over for the next place; the
+// same file named by its whole path is used, and both are said.
+TEST(LocateFile, PassesOverFilesOfOtherUsersUnlessNamedOutright) {
+  WorkDir dir;
+  write_file("open/db.tvf", "x");
+  write_file("lib/db.tvf", "x");
+  write_file("conf/beside.tvf", "x");
+  write_file("open/beside.tvf", "x");
+  fs::permissions("open", fs::perms::all);  // every user may replace what is in it
+  const std::string path = (dir.path() / "open").string() + ":" + (dir.path() / "lib").string();
+  common::Distrusted notes;
+  std::optional<fs::path> p = locate_file("db.tvf", path.c_str(), &notes);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p, dir.path() / "lib" / "db.tvf");
+  EXPECT_EQ(notes, (common::Distrusted{(dir.path() / "open" / "db.tvf").string() + " is in " +
+                                       (dir.path() / "open").string() +
+                                       ", which every user can write to: passed over"}));
+
+  notes.clear();
+  p = locate_file((dir.path() / "open" / "db.tvf").string(), path.c_str(), &notes);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p, dir.path() / "open" / "db.tvf");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_TRUE(notes[0].ends_with(": used, as it is named")) << notes[0];
+
+  notes.clear();
+  fs::current_path("open");  // the current directory is a place of the search like any other
+  EXPECT_EQ(locate_file("db.tvf", (dir.path() / "lib").c_str(), &notes), dir.path() / "lib" / "db.tvf");
+  EXPECT_EQ(notes.size(), 1u);
+  fs::current_path(dir.path());
+
+  notes.clear();
+  EXPECT_EQ(common::locate_data_file("beside.tvf", dir.path() / "open", "", &notes), std::nullopt);
+  EXPECT_EQ(notes.size(), 1u);
+  EXPECT_EQ(common::locate_data_file("beside.tvf", dir.path() / "conf", "", &notes),
+            dir.path() / "conf" / "beside.tvf");
+}
+
 TEST(LocateFile, ReadsPathFromTheEnvironment) {
   WorkDir dir;
   write_file("lib/b.cfg", "x");

@@ -17,7 +17,7 @@ const std::filesystem::path data_dir = SAMPLE_DATA_DIR;
 TEST(SampleData, ConfigurationNamesThreeWellFormedDatabasesWithAffordableRates) {
   test::WorkDir scratch;  // restores the working directory and PATH afterwards
   std::filesystem::current_path(data_dir);
-  auto in = tariff::open_configuration();
+  auto in = tariff::open_configuration().file;
   ASSERT_TRUE(in);
   tariff::Configuration config = tariff::read_configuration(std::move(*in));
   tariff::check_databases(config);

@@ -14,6 +14,10 @@ namespace {
 namespace k = kit::keys;
 using Keys = test::NamedKeys;  // a failing row names its keys: { Esc, F2 }
 
+// The PC's codes of chords the analyzer must not take for the keys they contain.
+constexpr kit::Key shift_f2 = 0x5500, ctrl_f2 = 0x5F00, alt_f2 = 0x6900;
+constexpr kit::Key alt_x = 0x2D00, alt_q = 0x1000, alt_m = 0x3200, alt_1 = 0x7800, alt_0 = 0x8100;
+
 // Everything the bytes give once the terminal has fallen quiet.
 Keys decode(std::string_view bytes) {
   KeyDecoder d;
@@ -40,13 +44,20 @@ TEST(KeyDecoder, DecodesTheSequencesOfEachTerminal) {
       {"xterm/screen/tmux F2", "\x1bOQ", {k::f2}},
       {"rxvt F2", "\x1b[12~", {k::f2}},
       {"linux console F2", "\x1b[[B", {k::f2}},
-      {"xterm Shift-F2", "\x1b[1;2Q", {k::f2}},
-      {"xterm Ctrl-F2", "\x1b[1;5Q", {k::f2}},
-      {"old xterm Shift-F2", "\x1bO2Q", {k::f2}},
-      {"konsole-style SS3 with both params", "\x1bO1;2Q", {k::f2}},
-      {"vt220 F2 with modifier", "\x1b[12;2~", {k::f2}},
-      {"rxvt Ctrl-F2", "\x1b[12^", {k::f2}},
-      {"rxvt Shift-F2 is F12 there", "\x1b[24~", {0x8600}},
+      // F2 with Shift, Ctrl or Alt is a key of its own, as on the PC, and not F2
+      {"xterm/screen/tmux Shift-F2", "\x1b[1;2Q", {shift_f2}},
+      {"xterm/screen/tmux Ctrl-F2", "\x1b[1;5Q", {ctrl_f2}},
+      {"xterm/screen/tmux Alt-F2", "\x1b[1;3Q", {alt_f2}},
+      {"xterm Meta-F2 counts as Alt", "\x1b[1;9Q", {alt_f2}},
+      {"xterm Ctrl-Alt-F2: Alt wins", "\x1b[1;7Q", {alt_f2}},
+      {"xterm Ctrl-Shift-F2: Ctrl wins", "\x1b[1;6Q", {ctrl_f2}},
+      {"old xterm Shift-F2", "\x1bO2Q", {shift_f2}},
+      {"konsole-style SS3 with both params", "\x1bO1;2Q", {shift_f2}},
+      {"vt220 F2 with modifier", "\x1b[12;2~", {shift_f2}},
+      {"rxvt Ctrl-F2", "\x1b[12^", {ctrl_f2}},
+      {"rxvt Shift-F2 is F12 there", "\x1b[24~", {k::f12}},
+      {"linux console Shift-F2 is F12 there", "\x1b[24~", {k::f12}},
+      {"xterm Shift-F10 and Alt-F12", "\x1b[21;2~\x1b[24;3~", {0x5D00, 0x8C00}},
       // function keys
       {"xterm F1 F3 F4", "\x1bOP\x1bOR\x1bOS", {k::f1, k::f3, k::f4}},
       {"rxvt F1 F3 F4", "\x1b[11~\x1b[13~\x1b[14~", {k::f1, k::f3, k::f4}},
@@ -159,19 +170,35 @@ TEST(KeyDecoder, UnfinishedSequenceIsDroppedNeverEsc) {
   }
 }
 
-TEST(KeyDecoder, EscFollowedByAnOrdinaryByteIsEscThenThatKey) {
+// xterm, screen, tmux and the Linux console all send Alt with a key as ESC and that key's bytes.
+TEST(KeyDecoder, EscFollowedAtOnceByAByteIsAnAltChordNeverEsc) {
   check({
-      {"Esc typed ahead of a digit",
+      {"Alt-x", "\x1bx", {alt_x}},
+      {"Alt-Shift-X is the same key", "\x1bX", {alt_x}},
+      {"Alt-q and Alt-m: the ends of the letter rows", "\x1bq\x1bm", {alt_q, alt_m}},
+      {"Alt-1 and Alt-0",
        "\x1b"
-       "1",
-       {k::esc, '1'}},
+       "1\x1b"
+       "0",
+       {alt_1, alt_0}},
+      {"Alt-Enter", "\x1b\r", {0x1C00}},
+      {"Alt-Backspace as DEL and as ^H", "\x1b\x7f\x1b\x08", {0x0E00, 0x0E00}},
+      {"Alt-semicolon", "\x1b;", {0x2700}},
+      {"Alt with a key the PC has no chord for", "\x1b!\x1b~2", {'2'}},
+      {"Alt with a UTF-8 letter, dropped whole", "\x1b\xc3\xa9z", {'z'}},
       {"Esc twice", "\x1b\x1b", {k::esc, k::esc}},
       {"Esc then a sequence", "\x1b\x1bOQ", {k::esc, k::f2}},
-      {"Esc then Enter", "\x1b\r", {k::esc, k::enter}},
+      {"Esc then Alt-x", "\x1b\x1bx", {k::esc, alt_x}},
   });
-  KeyDecoder d;  // without waiting: the following byte settles it
-  d.feed("\x1bx");
-  EXPECT_EQ(d.next(milliseconds(0)), k::esc);
+  // Within the Esc wait the next byte makes the chord; after it, the Esc stands alone.
+  KeyDecoder d;
+  d.feed("\x1b");
+  EXPECT_EQ(d.next(milliseconds(24)), std::nullopt);
+  d.feed("x");
+  EXPECT_EQ(d.next(milliseconds(0)), alt_x);
+  d.feed("\x1b");
+  EXPECT_EQ(d.next(esc_wait), k::esc);
+  d.feed("x");
   EXPECT_EQ(d.next(milliseconds(0)), 'x');
 }
 

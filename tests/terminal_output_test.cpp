@@ -103,6 +103,36 @@ TEST(ScreenWriter, WritesCp437AsUtf8AndChangesOnlyWhatTheAttributeNeeds) {
             "\x1b[m\x1b[97m\x1b[44m ");  // blink can only go by a reset; NUL shows blank
 }
 
+// On a terminal of ISO 8859-1 the letters go out in it, the boxes and shades through the terminal's
+// line-drawing set (only as long as they last), and without one as plain stand-ins: never UTF-8.
+TEST(ScreenWriter, OnALatin1TerminalBoxesUseItsLineDrawingSetOrPlainStandIns) {
+  const tty::Charset latin1 = tty::charset_named("ISO-8859-1");
+  ASSERT_FALSE(latin1.utf8);
+  struct Case {
+    const char* what;
+    std::string acsc;  // empty: no line-drawing set
+    std::string bytes;
+  };
+  for (const Case& c : {
+           Case{"with xterm's set", "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~",
+                // xterm's set has no block and no arrows: those stand in plainly
+                "\x1b[6;11H\x1b[44m\x1b(0lqu\x1b(B M\xc9LAN \x1b(0xa\x1b(B#\xb0>"},
+           Case{"without one", "", "\x1b[6;11H\x1b[44m+-+ M\xc9LAN |##\xb0>"},
+       }) {
+    SCOPED_TRACE(c.what);
+    Writer w;
+    w.caps.glyphs = charset_glyphs(latin1, c.acsc);
+    w.caps.smacs = "\x1b(0";
+    w.caps.rmacs = "\x1b(B";
+    kit::Screen s = blank_screen();
+    s.cursor_visible = false;
+    w.render(s);
+    // ╓ ─ ┤, a letter of Latin-1, ║ ░ █, a degree sign (Latin-1 has it), an arrow
+    print(s, 5, 10, 0x17, "\xD6\xC4\xB4 M\x90LAN \xBA\xB0\xDB\xF8\x1A");
+    EXPECT_EQ(w.render(s), c.bytes);
+  }
+}
+
 TEST(ScreenWriter, ShortHopsRewriteCellsAndLongOnesMoveTheCursor) {
   Writer w;
   kit::Screen s = blank_screen();
@@ -166,7 +196,7 @@ TEST(ScreenPlacement, KnownAnsiCursorAddressIsWhatTerminfoGivesForEveryCell) {
     setenv("TERM", e.term, 1);
     TermCaps caps;
     std::string error;
-    if (!load_caps(fd, caps, error)) continue;  // an entry this machine lacks
+    if (!load_caps(fd, tty::Charset{}, caps, error)) continue;  // an entry this machine lacks
     ++loaded;
     EXPECT_EQ(caps.cup_ansi_known, e.known) << e.term;
     for (auto [rows, cols] : {std::pair{25, 80}, {24, 80}, {30, 100}, {27, 81}}) {
@@ -208,7 +238,7 @@ TEST(TerminalStrings, ColoursInAKnownFormAreWhatTerminfoGives) {
     setenv("TERM", term, 1);
     TermCaps caps;
     std::string error;
-    if (!load_caps(fd, caps, error)) continue;  // an entry this machine lacks
+    if (!load_caps(fd, tty::Charset{}, caps, error)) continue;  // an entry this machine lacks
     unload_caps();
     ++loaded;
     const int colours = caps.depth == ColourDepth::sixteen ? 16 : caps.depth == ColourDepth::eight ? 8 : 0;

@@ -278,6 +278,10 @@ TEST_F(Tvquery, ANumberSearchesTheDatabaseOfItsAreaCodeAlone) {
     EXPECT_EQ(r.err, "tvquery: area code 212 is not one of 708, 312 and 815\n");
   }
   EXPECT_EQ(r.out, "{\n  \"prefix\": \"344\",\n  \"results\": []\n}\n");
+  // The area code as typed, its leading zeros kept.
+  for (const auto& [number, shown] : {std::pair{"000-214", "000"}, std::pair{"012-344-1234", "012"}})
+    EXPECT_EQ(tvquery({number}).err,
+              "tvquery: area code " + std::string(shown) + " is not one of 708, 312 and 815\n");
 
   r = tvquery({"312-34-1234"});
   EXPECT_EQ(r.code, query::exit_usage);
@@ -332,11 +336,13 @@ TEST_F(Tvquery, FindsTheConfigurationAlongPathAndSkipsMissingDatabases) {
   fs::rename("TARIVON.CFG", "etc/TARIVON.CFG");
   fs::remove("A708.TVF");
   const std::string xdg = (dir.path() / "xdg").string();  // no real ~/.config/tarivon may answer
+  const std::string system = (dir.path() / "system").string();
   Outcome missing, r;
   {
     ScopedEnv env({{"PATH", (dir.path() / "nothing").c_str()},
                    {"TARIVON_CFG", nullptr},
-                   {"XDG_CONFIG_HOME", xdg.c_str()}});
+                   {"XDG_CONFIG_HOME", xdg.c_str()},
+                   {"TARIVON_SYSTEM_DIR", system.c_str()}});
     missing = tvquery({"344"});
   }
   {
@@ -350,8 +356,8 @@ TEST_F(Tvquery, FindsTheConfigurationAlongPathAndSkipsMissingDatabases) {
   EXPECT_TRUE(missing.err.starts_with("Could not find TARIVON.CFG configuration file!\nLooked in:\n"))
       << missing.err;
   for (const std::string& place :
-       std::vector<std::string>{"current directory", "PATH", "$TARIVON_CFG", xdg + "/tarivon/",
-                                "/etc/tarivon/", "installed data directory"})
+       std::vector<std::string>{"current directory", "PATH", "$TARIVON_CFG", xdg + "/tarivon/", system + "/",
+                                "installed data directory"})
     EXPECT_NE(missing.err.find(place), std::string::npos) << place;
   EXPECT_EQ(r.code, query::exit_found);
   EXPECT_EQ(r.out.find("A.C. 708"), std::string::npos);
@@ -378,7 +384,8 @@ TEST_F(Tvquery, FindsTheFileTarivonCfgNamesAndTheDatabasesBesideIt) {
 }
 
 Outcome run_program(const std::string& args) {
-  return test::run_shell(std::string(TVQUERY_PATH) + " " + args);
+  // Only the working directory holds a configuration: none along PATH may answer.
+  return test::run_shell("PATH=/nonexistent " + std::string(TVQUERY_PATH) + " " + args);
 }
 
 TEST_F(Tvquery, ProgramGivesItsExitCodesAndStreams) {
@@ -390,6 +397,91 @@ TEST_F(Tvquery, ProgramGivesItsExitCodesAndStreams) {
   EXPECT_EQ(bad.out, "");
   fs::remove("TARIVON.CFG");
   EXPECT_EQ(run_program("344").code, 3);
+}
+
+constexpr const char* as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+
+bool can_act_as_another_user() {
+  return geteuid() == 0 && test::run_shell(std::string(as_nobody) + "true").code == 0;
+}
+
+// Another user who can write to a directory on root's PATH (a shared tools directory) plants a
+// configuration there that names a file of root's as a database. Root's own word, TARIVON_CFG,
+// comes first; without it the planted file is passed over, with a warning naming it.
+TEST(TvqueryProgram, ConfigurationPlantedOnPathByAnotherUserChoosesNothing) {
+  test::WorkDir here;  // where the shell keeps what the program wrote to standard error
+  if (!can_act_as_another_user()) GTEST_SKIP() << "needs root and setpriv to act as another user";
+  struct Shared {
+    fs::perms mode;
+    const char* reason;
+  };
+  for (const auto& [shared_mode, reason] :
+       {Shared{fs::perms::all, "which every user can write to"},
+        Shared{fs::perms::all | fs::perms::sticky_bit, "is owned by another user (uid 65534)"}}) {
+    SCOPED_TRACE(reason);
+    test::ScratchDir root_files;  // root's alone
+    test::ScratchDir shared(test::ScratchDir::everyone);
+    fs::permissions(shared.path(), shared_mode);
+    root_files.write("SECRET.TVF", disk_record("ROOT SECRET", "344", 'B'));
+    root_files.write("good/TARIVON.CFG", test::config_text({"A312.TVF", "A312.TVF", "A312.TVF"}, rates));
+    root_files.write("good/A312.TVF", disk_record("BRACKENFORD", "344", 'B'));
+    fs::create_directory(root_files / "cwd");
+    const std::string planted =
+        test::config_text({(root_files / "SECRET.TVF").string(), "A.TVF", "A.TVF"}, rates);
+    ASSERT_EQ(test::run_shell(std::string(as_nobody) + "sh -c \"printf '%s' '" + planted + "' > " +
+                              (shared / "TARIVON.CFG").string() + "\"")
+                  .code,
+              0);
+    ASSERT_EQ(fs::file_size(shared / "TARIVON.CFG"), planted.size());
+
+    const std::string run =
+        "cd " + (root_files / "cwd").string() + " && PATH=" + shared.path().string() + ":/usr/bin:/bin ";
+    const Outcome named = test::run_shell(run + "TARIVON_CFG=" + (root_files / "good/TARIVON.CFG").string() +
+                                          " " + TVQUERY_PATH + " --find e");
+    EXPECT_EQ(named.code, 0) << named.err;
+    EXPECT_EQ(named.out.find("SECRET"), std::string::npos) << named.out;
+    EXPECT_NE(named.out.find("BRACKENFORD"), std::string::npos) << named.out;
+
+    const Outcome searched = test::run_shell(run + "TARIVON_CFG= " + TVQUERY_PATH + " --find e");
+    EXPECT_EQ(searched.code, query::exit_no_configuration);
+    EXPECT_EQ(searched.out.find("SECRET"), std::string::npos) << searched.out;
+    EXPECT_TRUE(searched.err.starts_with("tvquery: " + (shared / "TARIVON.CFG").string() + " "))
+        << searched.err;
+    EXPECT_NE(searched.err.find(std::string(reason) + ": passed over\n"), std::string::npos) << searched.err;
+  }
+}
+
+// A configuration that is there but cannot be read is said to be so, by name, and nothing else is
+// used in its stead; so is one TARIVON_CFG names that is missing.
+TEST(TvqueryProgram, ConfigurationThatCannotBeReadIsNamedWithTheReason) {
+  test::WorkDir here;  // where the shell keeps what the program wrote to standard error
+  if (!can_act_as_another_user()) GTEST_SKIP() << "needs root and setpriv to read as another user";
+  test::ScratchDir dir(test::ScratchDir::everyone);
+  dir.write("locked/TARIVON.CFG", test::config_text({"A.TVF", "A.TVF", "A.TVF"}, rates));
+  dir.write("path/TARIVON.CFG", test::config_text({"A.TVF", "A.TVF", "A.TVF"}, rates));
+  fs::permissions(dir / "locked/TARIVON.CFG", fs::perms::owner_read);
+  fs::permissions(dir / "path", fs::perms::all);
+  fs::permissions(dir / "locked", fs::perms::all | fs::perms::sticky_bit);
+  struct Case {
+    std::string environment;  // and the working directory
+    std::string says;
+  };
+  const std::string locked = (dir / "locked/TARIVON.CFG").string();
+  for (const Case& c : {
+           Case{"cd " + dir.path().string() + " && TARIVON_CFG=" + locked,
+                "tvquery: cannot read TARIVON_CFG=" + locked + ": Permission denied\n"},
+           Case{"cd " + dir.path().string() + " && TARIVON_CFG=" + locked + ".absent",
+                "tvquery: cannot read TARIVON_CFG=" + locked + ".absent: No such file or directory\n"},
+           Case{"cd " + (dir / "locked").string() + " && TARIVON_CFG=",
+                "tvquery: cannot read TARIVON.CFG: Permission denied\n"},
+       }) {
+    SCOPED_TRACE(c.environment);
+    const Outcome r = test::run_shell(c.environment + " PATH=" + (dir / "path").string() + ":/usr/bin:/bin " +
+                                      as_nobody + TVQUERY_PATH + " 344");
+    EXPECT_EQ(r.code, query::exit_no_configuration);
+    EXPECT_EQ(r.err, c.says);
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 }  // namespace
@@ -534,7 +626,7 @@ TEST_F(Tvquery, RateOutputOfPartsJoinedIsTheOutputOfTheWhole) {
                             "7086020000,2,$$\n312-344,1";
   tariff::Configuration config;
   {
-    std::optional<tariff::ConfigurationFile> file = tariff::open_configuration();
+    std::optional<tariff::ConfigurationFile> file = tariff::open_configuration().file;
     ASSERT_TRUE(file);
     config = tariff::read_configuration(std::move(*file));
   }
@@ -566,7 +658,7 @@ TEST_F(Tvquery, RateTableFindsWhatFindPrefixFinds) {
                              disk_record("HIDDEN", "350", 'B'));
   tariff::Configuration config;
   {
-    std::optional<tariff::ConfigurationFile> file = tariff::open_configuration();
+    std::optional<tariff::ConfigurationFile> file = tariff::open_configuration().file;
     ASSERT_TRUE(file);
     config = tariff::read_configuration(std::move(*file));
   }

@@ -1,10 +1,6 @@
 // The console's output encoding, decided from the locale.
 #include "platform/console/text_encoding.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
-
 #include "common/cp437.h"
 #include "common/utf8.h"
 
@@ -16,26 +12,16 @@ bool is_control_kept(unsigned char c) {
   return c == 7 || c == 8 || c == 9 || c == 10 || c == 13;
 }
 
-bool names_utf8(std::string_view locale) {
-  std::string lower(locale);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
-}
-
 }  // namespace
 
-bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
-  for (const char* v : {lc_all, lc_ctype, lang}) {
-    if (v == nullptr || *v == '\0') continue;
-    std::string_view name(v);
-    if (name == "C" || name == "POSIX") return true;
-    return names_utf8(name);
+std::string terminal_text(std::string_view cp437, const tty::Charset& set, bool data) {
+  if (set.utf8) return terminal_text(cp437, true, data);
+  std::string out = terminal_text(cp437, false, data);
+  for (char& c : out) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) c = set.from_cp437[byte] != 0 ? static_cast<char>(set.from_cp437[byte]) : '?';
   }
-  return true;
-}
-
-bool locale_is_utf8() {
-  return locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  return out;
 }
 
 std::string terminal_text(std::string_view cp437, bool utf8, bool data) {

@@ -10,8 +10,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "common/cp437.h"
-#include "common/utf8.h"
 #include "platform/terminal/colours.h"
 
 namespace terminal {
@@ -20,24 +18,6 @@ namespace {
 
 constexpr int cols = kit::Screen::cols;
 constexpr int hide_cursor_above = 40;  // changed cells in a frame: hide the cursor while they are written
-
-// Each CP437 byte's UTF-8 form, worked out once: a frame writes hundreds of them. The four bytes
-// are kept whole (zero-padded) so that a glyph is copied as one word.
-struct Glyphs {
-  std::array<std::array<char, 4>, 256> bytes{};
-  std::array<std::uint8_t, 256> size{};
-  Glyphs() {
-    for (int ch = 0; ch < 256; ++ch) {
-      std::string utf8;
-      common::append_utf8(utf8, common::cp437_glyph(static_cast<unsigned char>(ch)));
-      std::copy(utf8.begin(), utf8.end(), bytes[static_cast<std::size_t>(ch)].begin());
-      size[static_cast<std::size_t>(ch)] = static_cast<std::uint8_t>(utf8.size());
-    }
-  }
-  std::string_view operator[](std::uint8_t ch) const { return {bytes[ch].data(), size[ch]}; }
-};
-
-const Glyphs glyphs;
 
 // The bytes of a frame as they are gathered in `room`, a buffer kept from frame to frame: it grows
 // in large steps, and each piece (most are a glyph or an escape sequence of a few bytes) is copied
@@ -54,7 +34,8 @@ class FrameBytes {
     std::memcpy(room_.data() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
-  void put_glyphs(const kit::Cell* cells, std::size_t n) {
+  // Each cell's glyph, worked out once in `glyphs` (a frame writes hundreds of them).
+  void put_glyphs(const kit::Cell* cells, std::size_t n, const Glyphs& glyphs) {
     make_room(4 * n);
     char* at = room_.data() + used_;
     for (std::size_t i = 0; i < n; ++i) {
@@ -77,6 +58,21 @@ class FrameBytes {
   std::size_t used_ = 0;  // room_ beyond this is room, not bytes of the frame
 };
 
+// The glyphs of `n` cells; on a terminal that draws some through its line-drawing set, those
+// between its smacs and rmacs.
+void put_cells(FrameBytes& out, const kit::Cell* cells, std::size_t n, WriterState& st, const TermCaps& c) {
+  if (!c.glyphs.any_line_drawing) {
+    out.put_glyphs(cells, n, c.glyphs);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const int line = c.glyphs.line_drawing[cells[i].ch] ? 1 : 0;
+    if (st.line_drawing != line) out.put(line ? c.smacs : c.rmacs);
+    st.line_drawing = line;
+    out.put(c.glyphs[cells[i].ch]);
+  }
+}
+
 void set_pen(FrameBytes& out, int attr, WriterState& st, const TermCaps& c) {
   if (st.pen == attr) return;
   CellStyle want = style_for(static_cast<std::uint8_t>(attr), c.depth);
@@ -87,7 +83,10 @@ void set_pen(FrameBytes& out, int attr, WriterState& st, const TermCaps& c) {
     // An attribute is switched off only by the reset of all of them.
     reset = (have.bold && !want.bold) || (have.blink && !want.blink) || (have.reverse && !want.reverse);
   }
-  if (reset) out.put(c.sgr0);
+  if (reset) {
+    out.put(c.sgr0);
+    st.line_drawing = -1;  // sgr0 may or may not leave the line-drawing set
+  }
   if (want.bold && (reset || !have.bold)) out.put(c.bold);
   if (want.blink && (reset || !have.blink)) out.put(c.blink);
   if (want.reverse && (reset || !have.reverse)) out.put(c.rev);
@@ -175,17 +174,17 @@ void move_to(FrameBytes& out, int row, int col, const kit::Screen& w, WriterStat
   const std::string_view jump = c.cup_ansi
                                     ? ansi_address(c, row, col, room)
                                     : std::string_view(c.cup[static_cast<std::size_t>(row * cols + col)]);
-  if (st.row == row && st.col >= 0 && col > st.col && row != at.left_out &&
+  if (st.row == row && st.col >= 0 && col > st.col && row != at.left_out && !c.glyphs.any_line_drawing &&
       static_cast<std::size_t>(col - st.col) < jump.size()) {
     std::size_t hop = 0;
     bool ok = true;
     for (int x = st.col; x < col && ok; ++x) {
       const kit::Cell& cell = w.at(row, x);
-      hop += glyphs[cell.ch].size();
+      hop += c.glyphs[cell.ch].size();
       ok = hop < jump.size() && same_look(cell.attr, st.pen, c);
     }
     if (ok) {
-      out.put_glyphs(&w.at(row, st.col), static_cast<std::size_t>(col - st.col));
+      out.put_glyphs(&w.at(row, st.col), static_cast<std::size_t>(col - st.col), c.glyphs);
       st.col = col;
       return;
     }
@@ -298,7 +297,7 @@ std::string_view render_screen(const kit::Screen& w, WriterState& st, const Term
       // glyphs go out as they stand.
       int end = col + 1;
       while (end < last && want[end].attr == cell.attr && !unchanged(end)) ++end;
-      out.put_glyphs(want + col, static_cast<std::size_t>(end - col));
+      put_cells(out, want + col, static_cast<std::size_t>(end - col), st, c);
       // Past the last column the terminal's cursor waits to wrap: its position is no longer sure.
       st.col = end < cols ? end : -1;
       col = end;
@@ -331,6 +330,7 @@ std::string render_notice(std::string_view text, int width, WriterState& st, con
   std::string room;
   FrameBytes out(room);
   out.put(c.sgr0);
+  out.put(c.rmacs);  // the notice is plain text
   out.put(c.clear);
   auto w = static_cast<std::size_t>(std::max(width, 1));
   for (int row = 0; !text.empty(); ++row) {

@@ -16,8 +16,9 @@ struct WriterState {
   bool shown_valid = false;
   int pen = -1;  // the attribute the terminal writes in
   int row = -1, col = -1;
-  int cursor_mode = -1;  // 0 hidden, 1 normal, 2 insert
-  std::string room;      // where render_screen writes a frame's bytes, kept from frame to frame
+  int cursor_mode = -1;   // 0 hidden, 1 normal, 2 insert
+  int line_drawing = -1;  // 1 in the terminal's line-drawing set, 0 out of it
+  std::string room;       // where render_screen writes a frame's bytes, kept from frame to frame
 
   void forget() { *this = WriterState{}; }
 };

@@ -20,8 +20,9 @@
 
 #include "platform/terminal/numlock.h"
 #include "platform/terminal/terminal_state.h"
+#include "platform/tty/charset.h"
 #include "platform/tty/input.h"
-#include "platform/tty/raw_mode.h"
+#include "platform/tty/session.h"
 #include "platform/tty/signals.h"
 
 namespace terminal {
@@ -84,15 +85,6 @@ int open_terminal(int flags) {
   return -1;
 }
 
-// Keys one by one, no echo, no flow control: Ctrl-S, Ctrl-Q and Ctrl-V arrive as keys. Ctrl-C and
-// Ctrl-\ still signal and walk the program out, and the suspend key (Ctrl-Z) stops it as in any
-// program: the terminal is given back first and taken again, redrawn, when it is continued.
-void set_key_modes(const TerminalPlatform::State& s) {
-  // CR is Enter, LF Ctrl-Enter; every character is placed by cursor address.
-  const termios t = tty::raw_modes(s.saved, {.signal_keys_always = true, .output_as_written = true});
-  tcsetattr(s.out_fd, TCSANOW, &t);
-}
-
 // The messages held for standard output, and a line end after the last one should it lack one, so that
 // whatever comes next (the shell's prompt) starts on a line of its own.
 void write_held(TerminalPlatform::State& s) {
@@ -100,6 +92,8 @@ void write_held(TerminalPlatform::State& s) {
   s.line_open = false;
   write_all(STDOUT_FILENO, s.held);
   s.held.clear();
+  write_all(STDERR_FILENO, s.held_errors);
+  s.held_errors.clear();
 }
 
 // An environment variable set to a value other than the empty string.
@@ -125,13 +119,8 @@ void send(TerminalPlatform::State& s, std::string_view bytes) {
 // The key modes, and what goes ahead of the blank page redraw_all writes next: the alternate screen,
 // the keypad in application mode (its keys are all in the tables).
 std::string take_over(TerminalPlatform::State& s) {
-  set_key_modes(s);
+  s.session.take();
   return s.caps.smcup + s.caps.smkx;
-}
-
-void give_back(TerminalPlatform::State& s) {
-  send(s, s.caps.restore());
-  tcsetattr(s.out_fd, TCSADRAIN, &s.saved);
 }
 
 // One write per frame, with `ahead` in front of it.
@@ -199,8 +188,7 @@ void take_input(TerminalPlatform::State& s, tty::Got got, const char* buf) {
 
 // Give the terminal back, stop until continued, take it again.
 void suspend(TerminalPlatform::State& s) {
-  give_back(s);
-  signals::stop_self();
+  s.session.suspend();
   redraw_all(s, take_over(s));  // the size may have changed and the screen has been used meanwhile
 }
 
@@ -230,6 +218,18 @@ void service(TerminalPlatform::State& s) {
   if (resized) redraw_all(s, ahead);
 }
 
+// The terminal is another job's: a Ctrl-Z that came is seen to, else the program waits, stopped, to
+// be in the foreground again. When it never can be, the terminal counts as lost.
+void back_in_foreground(TerminalPlatform::State& s) {
+  service(s);
+  if (!tty::in_background(s.out_fd)) return;
+  if (!s.session.wait_for_foreground()) {
+    s.lost = true;
+    return;
+  }
+  redraw_all(s, take_over(s));
+}
+
 // Sleeps until `deadline`, waking for signals only; false, at once, when the program is to walk out
 // (unless `even_walking_out`).
 bool pause_until(TerminalPlatform::State& s, Clock::time_point deadline, bool even_walking_out = false) {
@@ -256,9 +256,15 @@ TerminalPlatform::TerminalPlatform() : s_(std::make_unique<State>()) {
   if (s.out_fd < 0) throw TerminalError("no terminal to run on");
   s.in_fd = open_terminal(O_RDONLY | O_NONBLOCK);
   std::string error;
-  if (s.in_fd < 0 || tcgetattr(s.out_fd, &s.saved) != 0) error = "cannot open the terminal";
-  if (error.empty()) load_caps(s.out_fd, s.caps, error);
-  if (error.empty() && !signals::install(s.out_fd, s.saved)) {
+  termios modes{};
+  if (s.in_fd < 0 || tcgetattr(s.out_fd, &modes) != 0) error = "cannot open the terminal";
+  // Boxes and letters in the locale's character set: a Latin-1 terminal must not get UTF-8.
+  if (error.empty()) load_caps(s.out_fd, tty::locale_charset(), s.caps, error);
+  // Ctrl-C and Ctrl-\ still signal and walk the program out, and the suspend key (Ctrl-Z) stops it
+  // as in any program: the terminal is given back first and taken again, redrawn, when it is
+  // continued. CR is Enter, LF Ctrl-Enter; every character is placed by cursor address.
+  if (error.empty() && s.session.begin(s.out_fd, {.signal_keys_always = true, .output_as_written = true},
+                                       {}) != tty::Session::Begun::ok) {
     unload_caps();
     error = "cannot catch signals";
   }
@@ -268,9 +274,10 @@ TerminalPlatform::TerminalPlatform() : s_(std::make_unique<State>()) {
     throw TerminalError(error);
   }
   active = true;
-  // What a fatal signal writes before it sets the modes back.
-  signals::set_restore(s.caps.restore());
+  // What giving the terminal back writes before it sets the modes back, on every way out.
+  s.session.set_restore(s.caps.restore());
   s.stdout_is_screen = same_terminal(STDOUT_FILENO, s.out_fd);
+  s.stderr_is_screen = same_terminal(STDERR_FILENO, s.out_fd);
   s.no_colour = env_set("NO_COLOR");
   s.sound = sound_wanted();
   redraw_all(s, take_over(s));
@@ -278,8 +285,7 @@ TerminalPlatform::TerminalPlatform() : s_(std::make_unique<State>()) {
 
 TerminalPlatform::~TerminalPlatform() {
   State& s = *s_;
-  give_back(s);
-  signals::uninstall();  // before the descriptors a fatal signal would write to are closed
+  s.session.end();  // before the descriptors a fatal signal would write to are closed
   unload_caps();
   ::close(s.in_fd);
   ::close(s.out_fd);
@@ -337,7 +343,9 @@ std::optional<kit::Key> TerminalPlatform::wait_key(kit::Ticks until) {
     char buf[4096];
     const tty::InputSource input{s.in_fd, signals::wake_fd()};
     const tty::Got got = input.read(buf, milliseconds(poll_ms(deadline - now)));
-    if (got.what == tty::Input::bytes || got.what == tty::Input::ended) {
+    if (got.what == tty::Input::background) {
+      back_in_foreground(s);
+    } else if (got.what == tty::Input::bytes || got.what == tty::Input::ended) {
       take_input(s, got, buf);
       --reads_left;
     } else if ((due || got.what == tty::Input::quiet) && !s.decoder.pending() && ticks() >= until) {
@@ -398,6 +406,14 @@ void TerminalPlatform::write_stdout(std::string_view text) {
       send(s, s.caps.bel);
     }
   }
+}
+
+void TerminalPlatform::write_stderr(std::string_view text) {
+  State& s = *s_;
+  if (s.stderr_is_screen)
+    s.held_errors += text;
+  else
+    write_all(STDERR_FILENO, text);
 }
 
 int TerminalPlatform::ending_signal() const {

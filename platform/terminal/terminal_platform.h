@@ -43,6 +43,8 @@ class TerminalPlatform final : public kit::Platform {
   // while a bell (0x07) sounds at once. Redirected, everything is written at once, bells as bytes.
   // Either way a line end follows at the end when the last text lacks one.
   void write_stdout(std::string_view text) override;
+  // Held in the same way while standard error is this terminal, and written after standard output.
+  void write_stderr(std::string_view text) override;
 
   int ending_signal() const;  // the signal that asked the program to end, or 0
   // Sees every chunk of raw input as it is read: for a key diagnostic.

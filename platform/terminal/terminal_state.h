@@ -1,8 +1,6 @@
 // What the terminal platform holds between calls.
 #pragma once
 
-#include <termios.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
@@ -13,6 +11,7 @@
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/tone_player.h"
 #include "platform/tty/key_decoder.h"
+#include "platform/tty/session.h"
 
 namespace terminal {
 
@@ -20,11 +19,12 @@ using Clock = std::chrono::steady_clock;
 
 struct TerminalPlatform::State {
   // the terminal
-  int out_fd = -1;  // the controlling terminal: screen output and its modes
-  int in_fd = -1;   // a second, non-blocking descriptor of it for reading keys
-  termios saved{};  // the modes as the shell had them
+  int out_fd = -1;       // the controlling terminal: screen output and its modes
+  int in_fd = -1;        // a second, non-blocking descriptor of it for reading keys
+  tty::Session session;  // the modes as the shell had them, the signals, giving the terminal back
   TermCaps caps;
   bool stdout_is_screen = false;
+  bool stderr_is_screen = false;
 
   // drawing
   kit::Screen wanted;      // the last screen the program presented
@@ -45,10 +45,11 @@ struct TerminalPlatform::State {
   int walk_out_escs = 0;
 
   TonePlayer player;
-  bool sound = true;       // false: tones keep their time in silence (TARIVON_SOUND=off)
-  bool no_colour = false;  // NO_COLOR: the monochrome mapping whatever the terminal can show
-  std::string held;        // messages for standard output once the terminal is back
-  bool line_open = false;  // the last text for standard output did not end its line
+  bool sound = true;        // false: tones keep their time in silence (TARIVON_SOUND=off)
+  bool no_colour = false;   // NO_COLOR: the monochrome mapping whatever the terminal can show
+  std::string held;         // messages for standard output once the terminal is back
+  std::string held_errors;  // and for standard error
+  bool line_open = false;   // the last text for standard output did not end its line
 
   bool walking_out() const { return lost || leaving || ending != 0; }
 };

@@ -72,7 +72,7 @@ std::string colour_string(const std::string& cap, int colour, bool background) {
 
 }  // namespace
 
-bool load_caps(int fd, TermCaps& c, std::string& error) {
+bool load_caps(int fd, const tty::Charset& set, TermCaps& c, std::string& error) {
   int err = 0;
   if (setupterm(nullptr, fd, &err) != OK) {
     const char* term = std::getenv("TERM");
@@ -117,6 +117,14 @@ bool load_caps(int fd, TermCaps& c, std::string& error) {
   c.bel = str("bel");
   if (c.bel.empty()) c.bel = "\a";
   c.last_cell_safe = flag("xenl") || !flag("am");
+  if (!set.utf8) {
+    const std::string smacs = str("smacs"), rmacs = str("rmacs");
+    c.glyphs = charset_glyphs(set, smacs.empty() || rmacs.empty() ? std::string() : raw("acsc"));
+    if (c.glyphs.any_line_drawing) {
+      c.smacs = smacs;
+      c.rmacs = rmacs;
+    }
+  }
   return true;
 }
 

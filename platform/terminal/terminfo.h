@@ -9,6 +9,8 @@
 
 #include "kit/screen.h"
 #include "platform/terminal/colours.h"
+#include "platform/terminal/glyphs.h"
+#include "platform/tty/charset.h"
 
 namespace terminal {
 
@@ -41,14 +43,16 @@ struct TermCaps {
   std::string shape_normal, shape_insert, shape_reset;  // DECSCUSR where terminfo knows it (Ss, Se)
   std::string smcup, rmcup, smkx, rmkx, clear, bel;
   bool last_cell_safe = true;  // writing the bottom-right cell does not scroll (xenl or no auto margins)
+  Glyphs glyphs = utf8_glyphs();
+  std::string smacs, rmacs;  // into and out of the line-drawing set, where the glyphs use it
 
   // What puts the terminal back as the shell had it (the modes apart).
-  std::string restore() const { return sgr0 + cnorm + shape_reset + rmkx + rmcup; }
+  std::string restore() const { return sgr0 + rmacs + cnorm + shape_reset + rmkx + rmcup; }
 };
 
-// Loads the entry of $TERM for `fd`; false with `error` set for an unknown terminal or one that cannot
-// place its cursor.
-bool load_caps(int fd, TermCaps& caps, std::string& error);
+// Loads the entry of $TERM for `fd`, the glyphs for the character set `set`; false with `error` set
+// for an unknown terminal or one that cannot place its cursor.
+bool load_caps(int fd, const tty::Charset& set, TermCaps& caps, std::string& error);
 void unload_caps();
 
 }  // namespace terminal

@@ -2,9 +2,11 @@
 //
 // What a terminal cannot tell apart, and so arrives as one key: ^H and DEL are both Backspace; Ctrl-I is
 // Tab, Ctrl-M is Enter and Ctrl-J (line feed) is Ctrl-Enter; the keypad without NumLock sends the cursor
-// keys. A modifier the PC has no code for is dropped (Shift-F2 is F2); Ctrl-Home and Ctrl-End are kept.
-// ESC followed by a byte that starts no sequence is Esc and then that byte, so keys typed ahead during a
-// busy moment are not lost; Alt-x therefore arrives as Esc, x, unless the reader asks for Alt combinations.
+// keys; Alt-[ and Alt-O begin sequences and are dropped; the Linux console sends Shift-F1..F8 as F11..F18
+// and keeps Ctrl- and Alt-Fn for itself. Shift, Ctrl and Alt with a function key give the PC's own code
+// for that chord (Shift-F2 is not F2), as do Ctrl-Home and Ctrl-End; with other keys they are dropped.
+// A terminal sends Alt-x as ESC then x, at once: ESC followed within the Esc wait by a byte that starts no
+// sequence is that Alt chord, the PC's key for it where it has one, and never Esc.
 #include "platform/tty/key_decoder.h"
 
 #include <array>
@@ -100,12 +102,80 @@ Key find_number(int number) {
   return 0;
 }
 
-// xterm's modifier parameter is 1 + (Shift 1 | Alt 2 | Ctrl 4 | Meta 8).
-Key with_modifier(Key base, int modifier_param, bool ctrl) {
-  if (modifier_param >= 2 && ((modifier_param - 1) & 4)) ctrl = true;
-  if (ctrl && base == k::home) return k::ctrl_home;
-  if (ctrl && base == k::end) return k::ctrl_end;
+// The function keys, Home and End with Shift, Ctrl and Alt, as the PC codes them.
+struct ChordKeys {
+  Key base, shift, ctrl, alt;
+};
+constexpr std::array<ChordKeys, 14> function_chords = {{
+    {k::f1, 0x5400, 0x5E00, 0x6800},
+    {k::f2, 0x5500, 0x5F00, 0x6900},
+    {k::f3, 0x5600, 0x6000, 0x6A00},
+    {k::f4, 0x5700, 0x6100, 0x6B00},
+    {k::f5, 0x5800, 0x6200, 0x6C00},
+    {k::f6, 0x5900, 0x6300, 0x6D00},
+    {k::f7, 0x5A00, 0x6400, 0x6E00},
+    {k::f8, 0x5B00, 0x6500, 0x6F00},
+    {k::f9, 0x5C00, 0x6600, 0x7000},
+    {k::f10, 0x5D00, 0x6700, 0x7100},
+    {k::f11, 0x8700, 0x8900, 0x8B00},
+    {k::f12, 0x8800, 0x8A00, 0x8C00},
+    {k::home, k::home, k::ctrl_home, k::home},
+    {k::end, k::end, k::ctrl_end, k::end},
+}};
+
+struct Modifiers {
+  bool shift = false, alt = false, ctrl = false;
+};
+
+// xterm's modifier parameter is 1 + (Shift 1 | Alt 2 | Ctrl 4 | Meta 8); Meta counts as Alt.
+Modifiers from_param(int modifier_param) {
+  const int bits = modifier_param >= 2 ? modifier_param - 1 : 0;
+  return {(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
+}
+
+// Of several modifiers Alt wins, then Ctrl, as with the PC's keyboard.
+Key with_modifiers(Key base, Modifiers m) {
+  for (const ChordKeys& row : function_chords) {
+    if (row.base != base) continue;
+    return m.alt ? row.alt : m.ctrl ? row.ctrl : m.shift ? row.shift : base;
+  }
   return base;
+}
+
+// The PC's Alt chords of the typewriter keys: scan code and no character. Upper case is the same key.
+constexpr std::string_view alt_letters = "qwertyuiop....asdfghjkl.....zxcvbnm";  // from scan code 0x10
+constexpr std::string_view alt_digits = "1234567890-=";                          // from scan code 0x78
+struct AltKey {
+  char c;
+  Key key;
+};
+constexpr std::array<AltKey, 12> alt_others = {{
+    {'[', 0x1A00},
+    {']', 0x1B00},
+    {';', 0x2700},
+    {'\'', 0x2800},
+    {'`', 0x2900},
+    {'\\', 0x2B00},
+    {',', 0x3300},
+    {'.', 0x3400},
+    {'/', 0x3500},
+    {'\r', 0x1C00},
+    {'\x7f', 0x0E00},
+    {'\b', 0x0E00},
+}};
+
+// Alt with the byte `c`; 0 where the PC has no such key.
+Key alt_chord(int c) {
+  if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+  if (c >= 'a' && c <= 'z') {
+    const std::size_t at = alt_letters.find(static_cast<char>(c));
+    return static_cast<Key>((0x10 + at) << 8);
+  }
+  if (const std::size_t at = alt_digits.find(static_cast<char>(c)); c > 0 && at != std::string_view::npos)
+    return static_cast<Key>((0x78 + at) << 8);
+  for (const AltKey& row : alt_others)
+    if (row.c == c) return row.key;
+  return 0;
 }
 
 constexpr bool is_param(int c) {
@@ -182,14 +252,17 @@ Parsed parse_sequence(ByteSource& in, bool ss3, bool decide) {
       if (ss3 || p.count == 0) return {Parse::dropped, 0};
       Key base = find_number(p.value[0]);
       if (!base) return {Parse::dropped, 0};
-      return found(with_modifier(base, p.count > 1 ? p.value[1] : 1, c == '^' || c == '@'));
+      Modifiers m = from_param(p.count > 1 ? p.value[1] : 1);
+      m.ctrl = m.ctrl || c == '^' || c == '@';  // rxvt: ^ Ctrl, $ Shift, @ both
+      m.shift = m.shift || c == '$' || c == '@';
+      return found(with_modifiers(base, m));
     }
     Key base = find_final(letter_keys, c);
     if (ss3 && !base) base = find_final(keypad_keys, c);
     if (!base) return {Parse::dropped, 0};
     // ESC [ 1 ; 5 H, and the older ESC O 5 H / ESC O 2 Q with the modifier alone.
     int modifier = p.count > 1 ? p.value[1] : p.count == 1 ? p.value[0] : 1;
-    return found(with_modifier(base, modifier, false));
+    return found(with_modifiers(base, from_param(modifier)));
   }
 }
 
@@ -231,14 +304,17 @@ Parsed parse_key(ByteSource& in, bool decide, KeyOptions options) {
     }
     if (n == '[' || n == 'O') return parse_sequence(in, n == 'O', decide);
     if (n == '\t') return {Parse::key, k::shift_tab};  // the Linux console's back-tab
-    if (options.alt_combinations && n != 0x1B) {
-      if (!options.utf8 || n < 0xC2 || n > 0xF4) return {Parse::dropped, 0};
+    if (n == 0x1B) {
+      in.unget();  // Esc now; the second ESC begins a key of its own
+      return {Parse::key, k::esc};
+    }
+    if (options.utf8 && n >= 0xC2 && n <= 0xF4) {
       // Alt with a UTF-8 character: the character goes with it; an unfinished one is waited for whole.
       Parsed alt = parse_utf8(in, n, decide);
       return {alt.result == Parse::incomplete ? Parse::incomplete : Parse::dropped, 0};
     }
-    in.unget();  // Esc now; the byte is a key of its own
-    return {Parse::key, k::esc};
+    if (options.alt_combinations) return {Parse::dropped, 0};
+    return found(alt_chord(n));
   }
   if (c < 0x20) return {Parse::key, control_keys[static_cast<std::size_t>(c)]};
   if (c == 0x7F) return {Parse::key, k::backspace};

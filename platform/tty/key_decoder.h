@@ -47,9 +47,10 @@ struct KeyOptions {
   // The terminal sends UTF-8: a character becomes the CP437 byte that shows it, or is dropped when
   // CP437 has none. Otherwise a byte from 0x80 up is that character as it stands.
   bool utf8 = true;
-  // ESC and a byte that starts no sequence are one Alt combination, dropped whole with a UTF-8
-  // character behind the ESC (the console tools, where an Esc would end the entry). Otherwise they
-  // are Esc and then that byte, so that keys typed ahead behind an Esc are not lost (the analyzer).
+  // ESC and a byte that starts no sequence are one Alt chord, with a UTF-8 character behind the
+  // ESC taken whole. True: every Alt chord is dropped (the console tools, whose keys are
+  // characters). Otherwise it is the PC's key for the chord (Alt-X 0x2D00), or dropped where the
+  // PC has none, and the analyzer's prompts ignore it as they do on the PC.
   bool alt_combinations = false;
 };
 

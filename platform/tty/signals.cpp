@@ -164,6 +164,13 @@ void emergency_restore() {
   const int fd = restore_fd;
   if (fd < 0) return;
   restore_fd = -1;  // once: the restore bytes written again would disturb what follows them
+  // From the background (the shell has taken the terminal already) the writes and the modes must
+  // still go through rather than stop the process half-way: the job-control signals are held.
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGTTOU);
+  sigaddset(&held, SIGTTIN);
+  sigprocmask(SIG_BLOCK, &held, nullptr);
   (void)!write(fd, restore_bytes.data(), restore_length);
   tcsetattr(fd, TCSANOW, &restore_modes);
 }

@@ -38,7 +38,7 @@ bool take_continue();  // SIGCONT came: the screen may have been used by others 
 void stop_self();
 
 // What a fatal signal does, for the loop's last resort as well: the restore bytes and the saved modes,
-// once; nothing once uninstalled.
+// once, with SIGTTOU and SIGTTIN held; nothing once uninstalled.
 void emergency_restore();
 
 // The end by `sig`: the terminal restored as above, the signal's default action back and the signal

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,29 @@ struct TarivonRun {
   bool row_lacks(int row, std::string_view text) {
     return pty->wait_until([&] { return vt.row_text(row).find(text) == std::string::npos; }, patience);
   }
+  // F2 and a lookup of 344, then in the Compute form `first` and 1 hour and 5 minutes: the Compute
+  // line under the cost table.
+  void compute_an_hour_and_five(std::string_view first = "") {
+    pty->send("\x1bOQ");
+    ASSERT_TRUE(row_has(2, "┤ Compute ├")) << vt.text();
+    pty->send("344\r");
+    ASSERT_TRUE(row_has(3, "Hours:")) << vt.text();
+    if (!first.empty()) {
+      pty->send(first);
+      pty->drain_for(std::chrono::milliseconds(60));  // past the Esc wait
+    }
+    pty->send("1\r5\r");
+    ASSERT_TRUE(row_has(19, "$7.98   $6.64   $4.02")) << vt.text();
+  }
+  // Esc leaves the form, Esc at the prompt ends the program, with exit code 0.
+  void leave_form_and_end() {
+    pty->send("\x1b");
+    pty->drain_for(std::chrono::milliseconds(100));
+    pty->send("\x1b");
+    const std::optional<ExitStatus> status = pty->wait_exit(patience);
+    ASSERT_TRUE(status) << vt.text();
+    EXPECT_EQ(*status, (ExitStatus{true, 0, 0}));
+  }
   // Past the splash and the database window, at the prefix prompt.
   void to_prompt() {
     ASSERT_TRUE(row_has(18, "Veltrania")) << vt.text();
@@ -123,22 +147,124 @@ TEST(TarivonE2E, LookupsNoticeComputeLineAndExit) {
   r.pty->send(" ");
   ASSERT_TRUE(r.row_lacks(3, "Prefix not found!")) << r.vt.text();
 
-  // F2, a lookup, 1 hour and 5 minutes: the Compute line under the cost table.
-  r.pty->send("\x1bOQ");
-  ASSERT_TRUE(r.row_has(2, "┤ Compute ├")) << r.vt.text();
-  r.pty->send("344\r");
-  ASSERT_TRUE(r.row_has(3, "Hours:")) << r.vt.text();
-  r.pty->send("1\r5\r");
-  ASSERT_TRUE(r.row_has(19, "$7.98   $6.64   $4.02")) << r.vt.text();
-
-  // Esc leaves the form, Esc at the prompt ends the program and gives the terminal back.
-  r.pty->send("\x1b");
-  r.pty->drain_for(100ms);
-  r.pty->send("\x1b");
-  const std::optional<ExitStatus> status = r.pty->wait_exit(patience);
-  ASSERT_TRUE(status) << r.vt.text();
-  EXPECT_EQ(*status, (ExitStatus{true, 0, 0}));
+  r.compute_an_hour_and_five();
+  // and the terminal is given back
+  r.leave_form_and_end();
   EXPECT_FALSE(r.vt.alt_screen());
+}
+
+// Ctrl-Z and fg, again and again, with tarivon started by a parent that keeps running (a shell
+// script, as make runs it): the parent stops at once and the shell takes the terminal back while
+// tarivon is still giving it back. Every round the screen must come back and take a key.
+class CtrlZUnderAParent : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CtrlZUnderAParent, CtrlZAndFgAlwaysComeBack) {
+  ScratchDir dir;
+  write_fixture(dir);
+  if (!std::filesystem::exists("/bin/bash")) GTEST_SKIP() << "needs bash for a shell with job control";
+  const std::string parent = GetParam();
+  if (parent == "make" && !std::filesystem::exists("/usr/bin/make")) GTEST_SKIP() << "needs make";
+  dir.write("run.mk", std::string("run:\n\tcd . && ") + TARIVON_PATH + "\n\t@echo parent-goes-on\n");
+  TarivonRun r(dir.path(), [](PtyOptions& o) {
+    o.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
+    o.env.push_back("PS1=READY> ");
+    o.env.push_back("PATH=/usr/bin:/bin");
+  });
+  ASSERT_TRUE(r.pty->wait_for_text("READY> ", patience)) << r.pty->output();
+  if (parent == "make")
+    r.pty->send("make -s -f run.mk\r");
+  else
+    r.pty->send(std::string("sh -c '") + TARIVON_PATH + "; echo parent-goes-on'\r");
+  r.to_prompt();
+  const auto since = [&](std::size_t mark, std::string_view text) {
+    return r.pty->output().find(text, mark) != std::string::npos;
+  };
+  constexpr int rounds = 100;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::size_t mark = r.pty->output().size();
+    r.pty->send("\x1a");
+    ASSERT_TRUE(r.pty->wait_until([&] { return since(mark, "READY> ") && !r.vt.alt_screen(); }, patience))
+        << r.pty->output().substr(mark);
+    mark = r.pty->output().size();
+    r.pty->send("fg\r");
+    ASSERT_TRUE(
+        r.pty->wait_until([&] { return since(mark, "Enter Prefix:") && r.vt.alt_screen(); }, patience))
+        << "not redrawn: " << r.pty->output().substr(mark);
+    r.pty->send("3");  // and it takes a key
+    ASSERT_TRUE(r.row_has(3, "Enter Prefix:  3")) << r.vt.text();
+    r.pty->send("\x7f");
+    ASSERT_TRUE(r.row_lacks(3, "Enter Prefix:  3")) << r.vt.text();
+  }
+  const std::size_t mark = r.pty->output().size();
+  r.pty->send("\x1b");
+  ASSERT_TRUE(r.pty->wait_until([&] { return since(mark, "parent-goes-on"); }, patience));
+  r.pty->send("exit\r");
+  const std::optional<ExitStatus> status = r.pty->wait_exit(patience);
+  ASSERT_TRUE(status) << r.pty->output().substr(r.pty->output().size() - 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parents, CtrlZUnderAParent, ::testing::Values("make", "sh"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// Under a locale of ISO 8859-1 the terminal is no UTF-8 one: the boxes come through its own
+// line-drawing set, the letters in Latin-1, and not one UTF-8 sequence reaches it.
+TEST(TarivonE2E, Latin1LocaleGetsTheTerminalsOwnBoxesAndNoUtf8) {
+  ScratchDir dir;
+  write_fixture(dir);
+  dir.write("AC312.TVF", disk_record("KESTREL PARK", "344", 'B') + disk_record("M\x90LAN", "345", 'B'));
+  ScratchDir locales;
+  const std::string make_locale =
+      "localedef -i en_US -f ISO-8859-1 " + (locales / "en_US.ISO-8859-1").string() + " >/dev/null 2>&1";
+  if (std::system(make_locale.c_str()) != 0)
+    GTEST_SKIP() << "localedef cannot make an ISO 8859-1 locale (the locales package is needed)";
+  TarivonRun r(dir.path(), [&](PtyOptions& o) {
+    o.env.push_back("LOCPATH=" + locales.path().string());
+    o.env.push_back("LANG=en_US.ISO-8859-1");
+  });
+  r.vt.set_utf8(false);
+  r.to_prompt();
+  r.pty->send("345\r");
+  // The emulator shows the line-drawing set as the boxes (and the shade as its checkerboard); the
+  // letter it cannot show, so that one is looked for in the bytes.
+  ASSERT_TRUE(r.row_has(7, "┤ A.C. 312 ├")) << r.vt.text();
+  ASSERT_TRUE(r.row_has(11, "City: M")) << r.vt.text();
+  EXPECT_NE(r.vt.row_text(1).find("▒▒▒"), std::string::npos) << r.vt.text();
+  r.pty->send("\x1b");
+  ASSERT_TRUE(r.pty->wait_exit(patience));
+
+  const std::string& out = r.pty->output();
+  EXPECT_NE(out.find("\x1b(0"), std::string::npos);  // xterm's smacs
+  EXPECT_NE(out.find("M\xc9LAN"), std::string::npos);
+  for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(out[i]), next = static_cast<unsigned char>(out[i + 1]);
+    ASSERT_FALSE(lead >= 0xC2 && lead <= 0xF4 && (next & 0xC0) == 0x80)
+        << "UTF-8 at byte " << i << " of " << out.size();
+  }
+}
+
+// A terminal sends Alt-x as ESC then x at once: a chord the prompt and the Compute form ignore, as
+// on the PC, never the Esc that would end the program; F2 with Shift, Ctrl or Alt is not F2. Each
+// chord goes in one write, as a terminal sends it.
+TEST(TarivonE2E, AltChordsAndModifiedF2AreIgnoredAtThePromptAndInTheForm) {
+  ScratchDir dir;
+  write_fixture(dir);
+  TarivonRun r(dir.path());
+  r.to_prompt();
+  for (std::string_view chord : {"\x1bx",
+                                 "\x1b"
+                                 "1",
+                                 "\x1b[1;2Q", "\x1b[1;5Q", "\x1b[1;3Q", "\x1bx"}) {
+    r.pty->send(chord);
+    r.pty->drain_for(60ms);  // past the Esc wait
+  }
+  EXPECT_FALSE(r.pty->wait_exit(0ms)) << r.vt.text();
+  EXPECT_EQ(r.vt.row_text(2).find("┤ Compute ├"), std::string::npos) << r.vt.text();
+  r.pty->send("344\r");
+  ASSERT_TRUE(r.row_has(7, "┤ A.C. 312 ├")) << r.vt.text();
+
+  r.compute_an_hour_and_five("\x1bh");  // Alt-h in the Hours field
+  r.leave_form_and_end();
 }
 
 // Keys typed while the program is busy (an animation, a tone, a search) reach the terminal before a

@@ -116,11 +116,12 @@ TEST(TerminalE2E, EveryTerminalsKeySequenceArrivesAsItsCode) {
     const char* code;
   };
   const Sent keys[] = {
-      {"\x1bOQ", "3C00"},  {"\x1b[12~", "3C00"},  {"\x1b[[B", "3C00"},  {"\x1b[1;2Q", "3C00"},
+      {"\x1bOQ", "3C00"},  {"\x1b[12~", "3C00"},  {"\x1b[[B", "3C00"},  {"\x1b[1;2Q", "5500"},
       {"\x1b[Z", "0F00"},  {"\x1b[1;5H", "7700"}, {"\x1b[7^", "7700"},  {"\x1b[1;5F", "7500"},
       {"\x1b[2~", "5200"}, {"\x1b[3~", "5300"},   {"\x1bOA", "4800"},   {"\x1b[D", "4B00"},
       {"\r", "1C0D"},      {"\n", "1C0A"},        {"\x7f", "0E08"},     {"\x08", "0E08"},
       {"\t", "0F09"},      {"\x1bOq", "0031"},    {"\xc3\xa9", "0082"}, {"\x1b[99~7", "0037"},
+      {"\x1bx", "2D00"},   {"\x1b[1;3Q", "6900"},
   };
   for (const Sent& k : keys) {
     r.pty->send(k.bytes);

@@ -161,6 +161,49 @@ TEST_F(ToolsInPty, CtrlZSuspendsAndFgContinuesWithSingleKeys) {
   EXPECT_TRUE(fs::exists(dir.path() / "db"));
 }
 
+// Ctrl-Z and fg again and again with the tool started by a parent that keeps running (a shell
+// script, as make runs it): the parent stops at once and the shell takes the terminal back while
+// the tool is still giving it back, and a key typed just before Ctrl-Z has woken the tool to read
+// what Ctrl-Z then flushes. Every round the tool must have its single keys again and take one.
+TEST_F(ToolsInPty, CtrlZAndFgUnderAParentThatKeepsRunningAlwaysComeBack) {
+  PtyOptions o;
+  o.argv = {"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"};  // no readline: the tty's modes
+  o.env = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL", "LC_CTYPE", "PS1=READY> ", "PATH=/usr/bin:/bin"};
+  o.cwd = dir.path().string();
+  PtySession s(o);
+  ASSERT_TRUE(s.wait_for_text("READY> ", patience)) << s.output();
+  s.send(std::string("sh -c '") + TVENTRY_PATH + "; echo parent-goes-on'\r");
+  ASSERT_TRUE(s.wait_for_text("Enter the output file name: ", patience)) << s.output();
+  const auto raw = [&] {
+    termios t{};
+    return tcgetattr(s.master_fd(), &t) == 0 && !(t.c_lflag & (ICANON | ECHO));
+  };
+  const auto since = [&](std::size_t mark, std::string_view text) {
+    return s.output().find(text, mark) != std::string::npos;
+  };
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::size_t mark = s.output().size();
+    s.send("\x7f\x1a");  // the key that takes away the last round's letter, and Ctrl-Z at once
+    ASSERT_TRUE(s.wait_until([&] { return since(mark, "READY> ") && !raw(); }, patience))
+        << s.output().substr(mark);
+    s.send("fg\r");
+    for (int i = 0; i < 500 && !raw(); ++i) s.drain_for(milliseconds(10));  // no output tells it
+    ASSERT_TRUE(raw()) << "not given its keys again: " << s.output().substr(mark);
+    mark = s.output().size();
+    s.send("\x7fq");  // a letter the flush left goes, and one is typed
+    ASSERT_TRUE(s.wait_until([&] { return since(mark, "q"); }, patience)) << s.output().substr(mark);
+  }
+  s.send(
+      "\x7f"
+      "db\r");
+  answer(s, "Enter the prefix: ", "\x1b");
+  ASSERT_TRUE(s.wait_for_text("parent-goes-on\r\n", patience)) << s.output();
+  EXPECT_TRUE(fs::exists(dir.path() / "db"));
+  s.send("exit\r");
+  EXPECT_TRUE(s.wait_exit(patience));
+}
+
 std::string alder_birch_source() {
   return disk_record("ALDER", "201", 'C') + disk_record("ALDER", "202", 'C') +
          disk_record("BIRCH", "203", 'C') + disk_record("ALDER", "204", 'C') +

@@ -50,6 +50,10 @@ VtermScreen::~VtermScreen() {
   vterm_free(vt_);
 }
 
+void VtermScreen::set_utf8(bool utf8) {
+  vterm_set_utf8(vt_, utf8 ? 1 : 0);
+}
+
 void VtermScreen::feed(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(vterm_obtain_screen(vt_));

@@ -35,6 +35,8 @@ class VtermScreen {
   VtermScreen& operator=(const VtermScreen&) = delete;
 
   void feed(std::string_view bytes);
+  // Reads the bytes as UTF-8 (the default), or as a terminal of 8-bit characters does.
+  void set_utf8(bool utf8);
   void resize(int rows, int cols);
   // What the emulator would answer to the program (device attributes, cursor reports); taken once.
   std::string take_replies();

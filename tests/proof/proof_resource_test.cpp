@@ -139,13 +139,15 @@ TEST(ResourceTest, ConfigurationThatCannotBeReadEndsTarivonWithItsMessage) {
   }
 }
 
-TEST(ResourceTest, ConfigurationDirectoryIsPassedOverForOneInPath) {
+// A directory that holds the name is no configuration, and the one along PATH is not used in its
+// stead: the user would get rates from somewhere they did not look.
+TEST(ResourceTest, ConfigurationDirectoryIsReportedNotPassedOverForOneInPath) {
   ScratchDir dir(ScratchDir::everyone);
   make_bad(dir, "TARIVON.CFG", Bad::directory, "");
   make_bad(dir, "TARIVON.CFG/x", Bad::fifo, "");
   ScratchDir other(ScratchDir::everyone);
   other.write("TARIVON.CFG", good_configuration());
-  EXPECT_EQ(tarivon_in(dir.path(), "/nonexistent:" + other.path().string(), false), ran);
+  EXPECT_EQ(tarivon_in(dir.path(), "/nonexistent:" + other.path().string(), false), missing_config);
 }
 
 // ---- a PATH of 10,000 entries ------------------------------------------------------------

@@ -34,7 +34,8 @@ inline std::string disk_record(std::string_view locale, std::string_view prefix,
 }
 
 // A fresh directory under the system's temporary directory, removed with all it holds at the end.
-// `everyone` opens it to every user, for a test that runs a program as another one.
+// `everyone` opens it to every user, for a test that runs a program as another one; it is sticky,
+// as /tmp is, so that the files of the user running the tests are still trusted in it.
 class ScratchDir {
  public:
   enum Access { owner_only, everyone };
@@ -43,7 +44,8 @@ class ScratchDir {
     std::string pattern = (std::filesystem::temp_directory_path() / "tarivon-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
-    if (access == everyone) std::filesystem::permissions(path_, std::filesystem::perms::all);
+    if (access == everyone)
+      std::filesystem::permissions(path_, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
   }
   ~ScratchDir() {
     std::error_code ec;

@@ -52,6 +52,7 @@ class ScriptedPlatform : public kit::Platform {
   std::vector<Tone> tones;
   std::vector<bool> numlock;  // every switch, in order
   std::string output;         // standard output
+  std::string errors;         // standard error
   int frames = 0;             // screens presented
   int frame_pauses = 0;       // animation frames
   kit::Screen last_frame;     // the screen as last presented
@@ -71,6 +72,7 @@ class ScriptedPlatform : public kit::Platform {
   void tone(unsigned divisor, kit::Ticks until) override;
   void set_numlock(bool on) override { numlock.push_back(on); }
   void write_stdout(std::string_view text) override { output += text; }
+  void write_stderr(std::string_view text) override { errors += text; }
 
  private:
   enum class When { typed_ahead, after_pause, next_wait };
