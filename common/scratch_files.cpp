@@ -32,10 +32,14 @@ void on_ending(int sig, siginfo_t* info, void* context) {
     if (ending_signals[i] != sig) continue;
     const struct sigaction& before = previous[i];
     sigaction(sig, &before, nullptr);  // what handled it before takes it from here
-    if ((before.sa_flags & SA_SIGINFO) != 0 && before.sa_sigaction != nullptr) {
-      before.sa_sigaction(sig, info, context);
-    } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
-      before.sa_handler(sig);
+    const bool with_info = (before.sa_flags & SA_SIGINFO) != 0 && before.sa_sigaction != nullptr;
+    if (with_info || (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN)) {
+      if (with_info)
+        before.sa_sigaction(sig, info, context);
+      else
+        before.sa_handler(sig);
+      // That handler returned and the program goes on: the names it takes from now on are guarded.
+      sigaction(sig, &ours, nullptr);
     } else {
       sigset_t set;
       sigemptyset(&set);
@@ -43,8 +47,6 @@ void on_ending(int sig, siginfo_t* info, void* context) {
       sigprocmask(SIG_UNBLOCK, &set, nullptr);
       raise(sig);
     }
-    // That handler returned and the program goes on: the names it takes from now on are guarded.
-    sigaction(sig, &ours, nullptr);
   }
   errno = saved_errno;
 }
