@@ -139,7 +139,7 @@ StagedFile::Opened StagedFile::open(const std::string& name, std::string_view pr
     return fail(Problem::cannot_open);
   }
   struct stat st {};
-  f->existed_ = ::lstat(place.c_str(), &st) == 0;
+  f->existed_ = ::stat(place.c_str(), &st) == 0;
   if (!f->existed_ && errno != ENOENT) return fail(Problem::cannot_open);
   if (f->existed_ && S_ISCHR(st.st_mode)) {
     f->kind_ = Kind::direct;

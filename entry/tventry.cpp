@@ -80,7 +80,7 @@ Opened open_output(const std::string& path, Output& out) {
   constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY;
   struct stat st {};
   common::Locked locked = common::Locked::failed;
-  if (::lstat(place.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
+  if (::stat(place.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
     out.fd = ::open(place.c_str(), (flags & ~O_CREAT) | O_CLOEXEC);
     locked = out.fd >= 0 ? common::Locked::yes : common::Locked::failed;
   } else {
