@@ -1,6 +1,7 @@
 # common/: the DOS text files and the prefix database, the data-file lookup, CP437 and UTF-8.
 tarivon_test(prefix_db_test prefix_db_test.cpp LIBRARIES common)
 tarivon_test(locate_file_test locate_file_test.cpp LIBRARIES common)
+tarivon_test(scratch_files_test scratch_files_test.cpp LIBRARIES common)
 tarivon_test(text_test text_test.cpp LIBRARIES common)
 
 # The include prefixes each folder of the programs may use.
