@@ -65,10 +65,11 @@ bool RateFilter::State::rows_by_name(std::string_view first) {
   constexpr std::array<std::string_view, 3> call_names = {rate_column_names[rate_column::number],
                                                           rate_column_names[rate_column::minutes],
                                                           rate_column_names[rate_column::period]};
-  common::CsvLine fields(call_names.size() + 1);
+  // Every field is kept: the names tvquery knows may stand in any column.
+  common::CsvLine fields(longest_rate_line + 1);
   if (!fields.split(first)) return false;
   std::vector<std::string_view> names;
-  for (std::size_t k = 0; k < fields.count() && k <= call_names.size(); ++k) names.push_back(fields[k]);
+  for (std::size_t k = 0; k < fields.count(); ++k) names.push_back(fields[k]);
   if (!looks_like_header(names, {})) return false;
   if (fields.count() > call_names.size()) return true;
   for (std::size_t k = 0; k < fields.count(); ++k)

@@ -125,6 +125,14 @@ TEST_F(CallRows, HeaderNamesTheColumnsInAnyOrderAndTheRestAreKept) {
   EXPECT_EQ(r.err, "tvquery: 8 rows could not be rated\n");
 }
 
+TEST_F(CallRows, HeaderNamesTheColumnsHoweverFarRightTheyStand) {
+  // Four columns of the caller's own first: the names behind them still make the row a header.
+  const Outcome r = rate({"id,who,when,where,number,minutes,period", "1,a,b,c,312-684-1234,3,$$"});
+  expect_rows(r, "id,who,when,where,number,minutes,period",
+              {{"1,a,b,c,312-684-1234,3,$$", alderfield + ",$$,3,0.24,"}});
+  EXPECT_EQ(r.code, 0);
+}
+
 TEST_F(CallRows, RowsWhoseFieldsDoNotFitKeepTheirPlaceAndLoseNothing) {
   const Outcome r = rate({"number,minutes,period,note", "312-684,1,$", "312-684,1,$,a,b", "\"312-684,1,$,a",
                           "312-684,1,$$,b", std::string(5000, '7'), "312-684,1,$$$$,c", "312-684,0,$,d"},
