@@ -1,22 +1,30 @@
 // Fuzzes the rating filter: any bytes as the CSV of calls, rated against a copy of the sample
-// data in pieces of a size the input picks, and cut at one of its line ends.
+// data in pieces of a size the input picks, and cut at one of its line ends after which the rest
+// begins as the whole does. The rows are those of number,minutes[,period], or, when the first row
+// is a header of other names tvquery knows, call records: the input's columns and those added.
 //
 // Input: one byte for the piece size (1 to 256), one for the line end to cut at, then the CSV.
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/csv.h"
 #include "fuzz/check.h"
 #include "fuzz/scratch_dir.h"
+#include "query/call_columns.h"
+#include "query/call_rows.h"
 #include "query/rate_filter.h"
+#include "query/tvquery.h"
 #include "tariff/config.h"
 
 namespace {
@@ -55,14 +63,101 @@ bool read_row(std::string_view row, std::vector<std::string>& fields) {
   return true;
 }
 
-std::string rate(const std::shared_ptr<query::RateBook>& book, std::string_view input, std::size_t piece,
-                 std::uint64_t* unrated = nullptr) {
-  query::RateFilter filter(book, false);
+struct Rated {
   std::string out;
-  for (std::size_t at = 0; at < input.size(); at += piece) filter.feed(input.substr(at, piece), out);
-  filter.finish(out);
-  if (unrated) *unrated = filter.unrated_rows();
-  return out;
+  std::uint64_t unrated = 0;
+  int stop_code = 0;
+};
+
+Rated rate(const std::shared_ptr<query::RateBook>& book, std::string_view input, std::size_t piece) {
+  query::RateFilter filter(book, false);
+  Rated r;
+  for (std::size_t at = 0; at < input.size(); at += piece) filter.feed(input.substr(at, piece), r.out);
+  filter.finish(r.out);
+  r.unrated = filter.unrated_rows();
+  r.stop_code = filter.stop_code();
+  return r;
+}
+
+// One line of the input: where it begins, where the next begins, and its text without a
+// byte-order mark in front or a CR behind.
+struct Line {
+  std::size_t begin = 0, next = 0;
+  std::string_view text;
+  // A row: not blank, or too long to be kept (an error row of its own).
+  bool row() const {
+    return text.find_first_not_of(" \t") != std::string_view::npos ||
+           next - begin - 1 > query::longest_rate_line;
+  }
+};
+
+std::vector<Line> lines_of(std::string_view input) {
+  std::vector<Line> lines;
+  for (std::size_t start = 0; start < input.size();) {
+    std::size_t end = input.find('\n', start);
+    if (end == std::string_view::npos) end = input.size();
+    Line line{start, end + 1, input.substr(start, end - start)};
+    if (line.text.starts_with("\xEF\xBB\xBF")) line.text.remove_prefix(3);
+    if (!line.text.empty() && line.text.back() == '\r') line.text.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The fields of a header that names the columns of call records: a name tvquery knows in any
+// column, and not number,minutes[,period] or its first names alone. Nothing for any other line.
+std::optional<std::size_t> call_header_width(const Line& line) {
+  if (line.next - line.begin - 1 > query::longest_rate_line) return std::nullopt;
+  common::CsvLine fields(line.text.size() + 1);
+  if (!fields.split(line.text)) return std::nullopt;
+  bool known = false;
+  for (std::size_t k = 0; k < fields.count(); ++k)
+    for (const std::string_view name : query::role_names)
+      known = known || common::is_column_name(fields[k], name);
+  if (!known) return std::nullopt;
+  bool plain = fields.count() <= query::rate_column::period + 1;
+  for (std::size_t k = 0; plain && k < fields.count(); ++k)
+    plain = common::is_column_name(fields[k], query::rate_column_names[k]);
+  if (plain) return std::nullopt;
+  return fields.count();
+}
+
+const Line* first_row(const std::vector<Line>& lines, std::size_t from = 0) {
+  for (std::size_t i = from; i < lines.size(); ++i)
+    if (lines[i].row()) return &lines[i];
+  return nullptr;
+}
+
+// The rows of call records, the first their header: the input's columns, then those added; each
+// rated row with a cost, the others with an error.
+void check_call_rows(const std::string& out, std::size_t width, std::uint64_t& errors) {
+  const std::size_t added =
+      static_cast<std::size_t>(std::count(query::added_columns.begin(), query::added_columns.end(), ',')) + 1;
+  std::vector<std::string> fields;
+  bool header = true;
+  for (std::size_t start = 0; start < out.size();) {
+    const std::size_t end = out.find('\n', start);
+    const std::string_view row = std::string_view(out).substr(start, end - start);
+    start = end + 1;
+    check(read_row(row, fields), "a row that is no CSV");
+    check(fields.size() == width + added,
+          "a row without a field for each column of the input and those added");
+    for (const std::string& f : fields)
+      for (const char c : f)
+        check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "a control byte written");
+    if (header) {
+      header = false;
+      std::string names;
+      for (std::size_t k = width; k < fields.size(); ++k) names += (k > width ? "," : "") + fields[k];
+      check(names == query::added_columns, "a header without the added columns behind the input's");
+      continue;
+    }
+    const bool rated = fields.back().empty();
+    if (!rated) ++errors;
+    const std::string& cost = fields[fields.size() - 2];
+    check(rated != cost.empty(), rated ? "a row rated without a cost" : "a row not rated with a cost");
+  }
 }
 
 }  // namespace
@@ -84,56 +179,78 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t cut_choice = data[1];
   const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-  std::uint64_t unrated = 0;
-  const std::string whole = rate(book, input, input.size() + 1, &unrated);
-  check(rate(book, input, piece) == whole, "input in pieces rated otherwise than in one");
+  const Rated whole = rate(book, input, input.size() + 1);
+  const Rated in_pieces = rate(book, input, piece);
+  check(in_pieces.out == whole.out && in_pieces.stop_code == whole.stop_code,
+        "input in pieces rated otherwise than in one");
+  check(whole.out.empty() || whole.out.back() == '\n', "output that does not end in a line end");
 
-  // Every line that is not blank gives one row with a field for each column; a header row the columns.
-  std::size_t lines = 0;
-  for (std::size_t start = 0; start < input.size();) {
-    std::size_t end = input.find('\n', start);
-    if (end == std::string_view::npos) end = input.size();
-    std::string_view line = input.substr(start, end - start);
-    if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find_first_not_of(" \t") != std::string_view::npos) ++lines;
-    start = end + 1;
-  }
-  check(whole.empty() || whole.back() == '\n', "output that does not end in a line end");
+  // Every row of the input gives one row out; a header row the columns.
+  const std::vector<Line> lines = lines_of(input);
+  std::size_t rows_in = 0;
+  for (const Line& line : lines) rows_in += line.row() ? 1 : 0;
   std::size_t rows = 0;
+  for (const char c : whole.out) rows += c == '\n' ? 1 : 0;
+  const Line* first = first_row(lines);
+  const std::optional<std::size_t> call_width = first ? call_header_width(*first) : std::nullopt;
   std::uint64_t errors = 0;
-  std::vector<std::string> fields;
-  for (std::size_t start = 0; start < whole.size();) {
-    const std::size_t end = whole.find('\n', start);
-    const std::string_view row = std::string_view(whole).substr(start, end - start);
-    start = end + 1;
-    ++rows;
-    if (row == std::string_view(query::rate_header()).substr(0, query::rate_header().size() - 1)) continue;
-    check(read_row(row, fields), "a row that is no CSV");
-    check(fields.size() == query::rate_column::count, "a row without a field for each column");
-    const bool rated = fields[query::rate_column::error].empty();
-    if (!rated) ++errors;
-    bool cost = false;
-    for (std::size_t k = query::rate_column::first_cost; k < query::rate_column::error; ++k) {
-      check(rated || fields[k].empty(), "a row not rated with a cost");
-      cost = cost || !fields[k].empty();
+  if (call_width) {
+    // A header that cannot be used stops the run before any row.
+    if (whole.stop_code != 0) {
+      check(whole.stop_code == query::exit_usage, "a header that stops with another code than a usage error");
+      check(whole.out.empty(), "rows written by a run that stopped");
+      return 0;
     }
-    check(!rated || cost, "a row rated without a cost");
-    for (const std::string& f : fields)
-      for (const char c : f)
-        check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "a control byte written");
+    check_call_rows(whole.out, *call_width, errors);
+  } else {
+    check(whole.stop_code == 0, "rows of number,minutes[,period] that stop");
+    std::vector<std::string> fields;
+    for (std::size_t start = 0; start < whole.out.size();) {
+      const std::size_t end = whole.out.find('\n', start);
+      const std::string_view row = std::string_view(whole.out).substr(start, end - start);
+      start = end + 1;
+      if (row == std::string_view(query::rate_header()).substr(0, query::rate_header().size() - 1)) continue;
+      check(read_row(row, fields), "a row that is no CSV");
+      check(fields.size() == query::rate_column::count, "a row without a field for each column");
+      const bool rated = fields[query::rate_column::error].empty();
+      if (!rated) ++errors;
+      bool cost = false;
+      for (std::size_t k = query::rate_column::first_cost; k < query::rate_column::error; ++k) {
+        check(rated || fields[k].empty(), "a row not rated with a cost");
+        cost = cost || !fields[k].empty();
+      }
+      check(!rated || cost, "a row rated without a cost");
+      for (const std::string& f : fields)
+        for (const char c : f)
+          check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "a control byte written");
+    }
   }
-  check(rows == lines, "not one row for each line");
-  check(errors == unrated, "rows with an error other than the count of rows not rated");
+  check(rows == rows_in, "not one row for each line");
+  check(errors == whole.unrated, "rows with an error other than the count of rows not rated");
 
-  // Cut at a line end, rated in two runs and joined: the same bytes.
-  std::vector<std::size_t> ends;
-  for (std::size_t i = 0; i < input.size(); ++i)
-    if (input[i] == '\n') ends.push_back(i + 1);
-  if (!ends.empty()) {
-    const std::size_t cut = ends[cut_choice % ends.size()];
-    check(rate(book, input.substr(0, cut), piece) + rate(book, input.substr(cut), piece) == whole,
-          "the parts joined differ from the whole");
+  // Cut at a line end and rated in two runs, the second beginning as the whole began: joined,
+  // the same bytes. Rows of number,minutes[,period] may be cut anywhere but before a header of
+  // call records; rows of call records are cut behind their header, which the second run is given.
+  std::vector<std::size_t> cuts;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].next > input.size()) continue;
+    const Line* after = first_row(lines, i + 1);
+    if (call_width ? lines[i].next > first->begin : !after || !call_header_width(*after))
+      cuts.push_back(lines[i].next);
+  }
+  if (!cuts.empty()) {
+    const std::size_t cut = cuts[cut_choice % cuts.size()];
+    const std::string_view header = call_width ? input.substr(first->begin, first->next - first->begin) : "";
+    const Rated part1 = rate(book, input.substr(0, cut), piece);
+    const Rated part2 = rate(book, std::string(header) + std::string(input.substr(cut)), piece);
+    std::string_view rest = part2.out;
+    if (call_width) {
+      const std::size_t header_row = whole.out.find('\n') + 1;
+      check(rest.substr(0, header_row) == std::string_view(whole.out).substr(0, header_row),
+            "the second part's header row differs from the whole's");
+      rest.remove_prefix(header_row);
+    }
+    check(part1.out + std::string(rest) == whole.out, "the parts joined differ from the whole");
   }
   return 0;
 }

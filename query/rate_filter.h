@@ -1,6 +1,7 @@
-// Rating a list of calls: CSV rows number,minutes[,period] in, the same rows out with the area
-// code, prefix, band, locality and costs of each call (the columns of query/rate_columns.h), in flat
-// memory whatever the length.
+// Rating a list of calls, in flat memory whatever the length: CSV rows number,minutes[,period] in,
+// the same rows out with the area code, prefix, band, locality and costs of each call (the columns
+// of query/rate_columns.h); or rows of call records (query/call_rows.h), every input column kept
+// and query::added_columns behind them.
 #pragma once
 
 #include <cstddef>
@@ -23,10 +24,16 @@ constexpr std::size_t longest_rate_line = 4096;
 struct RateBook;
 std::shared_ptr<RateBook> make_rate_book(const tariff::Configuration& config);
 
-// Every input line is one row (a quoted field cannot hold a line end), and what is written for a
-// row depends on that row alone, so the output of input cut at any line end and rated in parts,
-// joined, is the output of the whole (without the total row). Rows go out in the order read,
-// each ended by LF.
+// Every input line that is not blank is one row (a quoted field cannot hold a line end), and rows
+// go out in the order read, each ended by LF. The first row decides how all are read: without
+// options, a header of other names than number,minutes[,period] (or its first names alone) makes
+// them call records laid out by its names, and one that cannot be used (no number, no length, no
+// period) stops the rating before any row; any other first row leaves them number,minutes[,period],
+// a header of those names anywhere being written as the header row. Past the first row, what is
+// written for a row depends on that row alone. So input cut at line ends and rated in parts that
+// each begin as the whole does (without a header of call records or with the same header, and
+// with the same options) gives, joined, the output of the whole, less the header row each later
+// part repeats and the total row.
 class RateFilter {
  public:
   RateFilter(const tariff::Configuration& config, bool total);
