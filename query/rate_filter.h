@@ -29,11 +29,11 @@ std::shared_ptr<RateBook> make_rate_book(const tariff::Configuration& config);
 // options, a header of other names than number,minutes[,period] (or its first names alone) makes
 // them call records laid out by its names, and one that cannot be used (no number, no length, no
 // period) stops the rating before any row; any other first row leaves them number,minutes[,period],
-// a header of those names anywhere being written as the header row. Past the first row, what is
+// a later row whose first field is number written as the header row. Past the first row, what is
 // written for a row depends on that row alone. So input cut at line ends and rated in parts that
-// each begin as the whole does (without a header of call records or with the same header, and
-// with the same options) gives, joined, the output of the whole, less the header row each later
-// part repeats and the total row.
+// each begin as the whole does (without a header of call records, or with the same header; and
+// with the same options) gives, joined, the output of the whole, less the header row a later part
+// repeats and the total row.
 class RateFilter {
  public:
   RateFilter(const tariff::Configuration& config, bool total);
