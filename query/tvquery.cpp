@@ -122,7 +122,14 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
         << tariff::describe_configuration_places(search, "  ");
     return exit_no_configuration;
   }
-  tariff::Configuration config = tariff::read_configuration(std::move(*lookup.file));
+  std::string read_failure;
+  std::optional<tariff::Configuration> read =
+      tariff::read_configuration(std::move(*lookup.file), read_failure);
+  if (!read) {
+    err << "tvquery: cannot read " << read_failure << "\n";
+    return exit_no_configuration;
+  }
+  tariff::Configuration& config = *read;
   std::vector<std::string> passed_over;
   tariff::check_databases(config, &passed_over);
   for (const std::string& warning : passed_over) err << "tvquery: " << warning << "\n";
