@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <thread>
+#include <vector>
 
 namespace common {
 
@@ -52,6 +54,57 @@ std::string name_of_open_file(int fd) {
   const ssize_t n = ::readlink(proc.c_str(), buffer.data(), buffer.size() - 1);
   if (n <= 0) return {};
   return std::string(buffer.data(), static_cast<std::size_t>(n));
+}
+
+namespace {
+
+// Whether the link `link` describes, standing in the directory `dir`, is another user's in a
+// directory open to all with the sticky bit (where the directory's owner's links still count).
+bool planted(const std::string& dir, const struct stat& link) {
+  struct stat d {};
+  return ::stat(dir.c_str(), &d) == 0 && (d.st_mode & S_ISVTX) != 0 && (d.st_mode & S_IWOTH) != 0 &&
+         link.st_uid != ::geteuid() && link.st_uid != d.st_uid;
+}
+
+// Puts the parts of `path` on `rest`, the first last, so that the walk takes it next.
+void push_parts(std::vector<std::string>& rest, std::string_view path) {
+  std::vector<std::string> parts;
+  for (std::size_t at = 0; at <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', at), path.size());
+    const std::string_view part = path.substr(at, slash - at);
+    if (!part.empty() && part != ".") parts.emplace_back(part);
+    at = slash + 1;
+  }
+  rest.insert(rest.end(), parts.rbegin(), parts.rend());
+}
+
+}  // namespace
+
+std::string follow_links(const std::string& name) {
+  // `walked` holds no link, so the kernel reads its ".." parts as the walk does.
+  std::string walked = name.starts_with('/') ? "/" : "";
+  std::vector<std::string> rest;
+  push_parts(rest, name);
+  auto joined = [](const std::string& dir, const std::string& part) {
+    return dir.empty() ? part : dir.ends_with('/') ? dir + part : dir + "/" + part;
+  };
+  for (int hops = 0; !rest.empty();) {
+    const std::string next = joined(walked, rest.back());
+    rest.pop_back();
+    struct stat link {};
+    if (::lstat(next.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+      walked = next;
+      continue;  // what is not there yet is made, or refused, by the open
+    }
+    if (planted(walked.empty() ? "." : walked, link)) return {};
+    std::array<char, PATH_MAX> buffer{};
+    const ssize_t n = ::readlink(next.c_str(), buffer.data(), buffer.size() - 1);
+    if (n <= 0 || ++hops > 40) return name;  // a loop: opening it fails as it should
+    const std::string_view to(buffer.data(), static_cast<std::size_t>(n));
+    if (to.starts_with('/')) walked = "/";
+    push_parts(rest, to);
+  }
+  return walked.empty() ? "." : walked;
 }
 
 int open_locked(const std::string& name, int flags, mode_t mode, Locked& locked,

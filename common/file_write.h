@@ -24,6 +24,15 @@ std::string base_name_of(const std::string& name);
 // The file's name as the kernel found it when it opened `fd`: symbolic links followed.
 std::string name_of_open_file(int fd);
 
+// Where `name` leads once every symbolic link on its way is followed, the links in its directory
+// parts as well as the chain at its end: where a file that does not exist yet will be made. Empty
+// when one of those links was planted by another user in a directory open to all with the sticky
+// bit (/tmp): followed, it could make this run write whatever that user points it at. The kernel
+// refuses such links itself only where fs.protected_symlinks is on. What it gives holds no link
+// the check has not seen: open it with O_NOFOLLOW, so that a link planted there in the meantime
+// is refused too.
+std::string follow_links(const std::string& name);
+
 // How long a run waits for another that is writing the same file before it gives up.
 inline constexpr std::chrono::milliseconds lock_patience{1500};
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace common {
@@ -20,17 +22,24 @@ int users = 0;
 std::array<struct sigaction, ending_signals.size()> previous{};
 std::array<bool, ending_signals.size()> installed{};
 
+struct sigaction ours {};
+
 void on_ending(int sig, siginfo_t* info, void* context) {
+  const int saved_errno = errno;  // a handler before ours may let the program go on
   for (int i = 0; i < slots; ++i)
     if (in_use[static_cast<std::size_t>(i)]) ::unlink(names[static_cast<std::size_t>(i)].data());
   for (std::size_t i = 0; i < ending_signals.size(); ++i) {
     if (ending_signals[i] != sig) continue;
     const struct sigaction& before = previous[i];
     sigaction(sig, &before, nullptr);  // what handled it before takes it from here
-    if ((before.sa_flags & SA_SIGINFO) != 0 && before.sa_sigaction != nullptr) {
-      before.sa_sigaction(sig, info, context);
-    } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
-      before.sa_handler(sig);
+    const bool with_info = (before.sa_flags & SA_SIGINFO) != 0 && before.sa_sigaction != nullptr;
+    if (with_info || (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN)) {
+      if (with_info)
+        before.sa_sigaction(sig, info, context);
+      else
+        before.sa_handler(sig);
+      // That handler returned and the program goes on: the names it takes from now on are guarded.
+      sigaction(sig, &ours, nullptr);
     } else {
       sigset_t set;
       sigemptyset(&set);
@@ -39,15 +48,15 @@ void on_ending(int sig, siginfo_t* info, void* context) {
       raise(sig);
     }
   }
+  errno = saved_errno;
 }
 
 void install() {
+  ours.sa_sigaction = on_ending;
+  ours.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&ours.sa_mask);
   for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-    struct sigaction sa {};
-    sa.sa_sigaction = on_ending;
-    sa.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&sa.sa_mask);
-    installed[i] = sigaction(ending_signals[i], &sa, &previous[i]) == 0;
+    installed[i] = sigaction(ending_signals[i], &ours, &previous[i]) == 0;
     // Ignored when the program started (nohup): it stays so.
     if (installed[i] && previous[i].sa_handler == SIG_IGN) {
       sigaction(ending_signals[i], &previous[i], nullptr);
@@ -71,6 +80,7 @@ ScratchName::ScratchName(const std::string& name) {
     if (in_use[s]) continue;
     std::memcpy(names[s].data(), name.c_str(), name.size() + 1);
     if (users++ == 0) install();
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // the whole name before the handler sees it
     in_use[s] = 1;
     slot_ = i;
     return;

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 #include "common/file_identity.h"
@@ -20,27 +19,6 @@ namespace {
 
 constexpr std::size_t buffer_size = 256 * 1024;
 constexpr off_t writeback_step = off_t{4} << 20;
-
-// Where the chain of symbolic links that `name` begins ends: where a file that does not exist yet
-// will be made. Empty when a link in it was planted by another user in a directory open to all
-// with the sticky bit (/tmp): followed, it could make this run write whatever that user points it
-// at. (The kernel refuses such links itself where fs.protected_symlinks is on.)
-std::string follow_links(std::string name) {
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat link {
-    }, dir{};
-    if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return name;
-    if (::stat(directory_of(name).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 &&
-        (dir.st_mode & S_IWOTH) != 0 && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid)
-      return {};
-    std::array<char, PATH_MAX> buffer{};
-    const ssize_t n = ::readlink(name.c_str(), buffer.data(), buffer.size() - 1);
-    if (n <= 0) return name;
-    const std::string to(buffer.data(), static_cast<std::size_t>(n));
-    name = to[0] == '/' || name.find('/') == std::string::npos ? to : directory_of(name) + "/" + to;
-  }
-  return name;  // a loop: opening it fails as it should
-}
 
 std::string temporary_directory() {
   const char* dir = std::getenv("TMPDIR");
@@ -153,17 +131,19 @@ StagedFile::Opened StagedFile::open(const std::string& name, std::string_view pr
   };
   std::unique_ptr<StagedFile> f(new StagedFile());
   f->program_ = program;
+  // From here on the name is the place it leads to, opened without following a link: one planted
+  // there after the check is refused, not followed.
   const std::string place = follow_links(name);
   if (place.empty()) {
     errno = EACCES;
     return fail(Problem::cannot_open);
   }
   struct stat st {};
-  f->existed_ = ::stat(name.c_str(), &st) == 0;
+  f->existed_ = ::stat(place.c_str(), &st) == 0;
   if (!f->existed_ && errno != ENOENT) return fail(Problem::cannot_open);
   if (f->existed_ && S_ISCHR(st.st_mode)) {
     f->kind_ = Kind::direct;
-    f->fd_ = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    f->fd_ = ::open(place.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (f->fd_ < 0) return fail(Problem::cannot_open);
     opened.file = std::move(f);
     return opened;
@@ -174,11 +154,11 @@ StagedFile::Opened StagedFile::open(const std::string& name, std::string_view pr
   }
 
   if (f->existed_) {
-    // Opened by the kernel, which follows the links (and refuses those it must not), then found.
     Locked locked = Locked::failed;
-    f->target_fd_ = open_locked(name, O_RDWR | O_NONBLOCK, 0, locked);
+    constexpr int flags = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY;
+    f->target_fd_ = open_locked(place, O_RDWR | flags, 0, locked);
     if (f->target_fd_ < 0 && locked == Locked::failed && errno == EACCES)
-      f->target_fd_ = open_locked(name, O_WRONLY | O_NONBLOCK, 0, locked);
+      f->target_fd_ = open_locked(place, O_WRONLY | flags, 0, locked);
     if (locked == Locked::busy) return fail(Problem::busy);
     if (f->target_fd_ < 0) return fail(Problem::cannot_open);
     const int fl = ::fcntl(f->target_fd_, F_GETFL);

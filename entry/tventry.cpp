@@ -68,28 +68,34 @@ struct Output {
   }
 };
 
+enum class Opened { yes, busy, planted, failed };
+
 // Opens the file for appending, made when missing. A regular file is locked, so that two runs never
-// put their records into one another's; a device (/dev/null) takes them as it is.
-common::Locked open_output(const std::string& path, Output& out) {
-  constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK;  // a FIFO without a reader is refused
+// put their records into one another's; a device (/dev/null) takes them as it is. The links on the
+// way are followed here, not by the kernel, so that one planted by another user is refused.
+Opened open_output(const std::string& path, Output& out) {
+  const std::string place = common::follow_links(path);
+  if (place.empty()) return Opened::planted;
+  // A FIFO without a reader is refused rather than waited for.
+  constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY;
   struct stat st {};
   common::Locked locked = common::Locked::failed;
-  if (::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
-    out.fd = ::open(path.c_str(), (flags & ~O_CREAT) | O_CLOEXEC);
+  if (::stat(place.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
+    out.fd = ::open(place.c_str(), (flags & ~O_CREAT) | O_CLOEXEC);
     locked = out.fd >= 0 ? common::Locked::yes : common::Locked::failed;
   } else {
-    out.fd = common::open_locked(path, flags, 0666, locked);
+    out.fd = common::open_locked(place, flags, 0666, locked);
   }
-  if (out.fd < 0) return locked;
+  if (out.fd < 0) return locked == common::Locked::busy ? Opened::busy : Opened::failed;
   if (::fstat(out.fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
     ::close(out.fd);
     out.fd = -1;
-    return common::Locked::failed;
+    return Opened::failed;
   }
   out.regular = S_ISREG(st.st_mode);
   const int fl = ::fcntl(out.fd, F_GETFL);
   if (fl >= 0) ::fcntl(out.fd, F_SETFL, fl & ~O_NONBLOCK);
-  return common::Locked::yes;
+  return Opened::yes;
 }
 
 // Writes one record in one piece and hands it to the disk at once. When that fails, the file is
@@ -126,12 +132,17 @@ int run_tventry(kit::Console& raw_console) {
   std::string path = console.file_name(name);
   if (!name.empty()) path = common::find_in_any_case(path).value_or(path).string();
   Output out{name};
-  const common::Locked locked = name.empty() ? common::Locked::failed : open_output(path, out);
-  if (locked == common::Locked::busy) {
+  const Opened opened = name.empty() ? Opened::failed : open_output(path, out);
+  if (opened == Opened::busy) {
     say(console, "\nAnother run is writing file ", name, ".");
     return exit_open_failed;
   }
-  if (locked != common::Locked::yes) {
+  if (opened == Opened::planted) {
+    say(console, "\nCould not open file ", name,
+        ": it leads through a link that another user made in a directory open to all.");
+    return exit_open_failed;
+  }
+  if (opened != Opened::yes) {
     say(console, "\nCould not open file ", name, ".");
     return exit_open_failed;
   }

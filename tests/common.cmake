@@ -1,6 +1,7 @@
 # Tests of the shared database code, the configuration and the pricing.
 tarivon_test(prefix_db_test prefix_db_test.cpp LIBRARIES common)
 tarivon_test(locate_file_test locate_file_test.cpp LIBRARIES common)
+tarivon_test(scratch_files_test scratch_files_test.cpp LIBRARIES common)
 
 # Configuration, pricing and the rest of the tariff.
 tarivon_test(config_test config_test.cpp LIBRARIES tariff)

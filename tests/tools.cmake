@@ -9,4 +9,4 @@ tarivon_test(tools_e2e_test e2e/tools_e2e_test.cpp LIBRARIES pty_harness RUNS tv
 tarivon_test(tvband_destination_test tvband_destination_test.cpp RUNS tvband file_faults TIMEOUT 60)
 
 # The built tools as a shell runs them: arguments, piped input, the last line end.
-tarivon_test(tools_program_test tools_program_test.cpp RUNS tventry tvband)
+tarivon_test(tools_program_test tools_program_test.cpp RUNS tventry tvband file_faults)

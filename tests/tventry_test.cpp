@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,6 +215,73 @@ TEST_F(Tventry, GivesWayToAnotherRunWritingTheFile) {
   close(held);
   EXPECT_TRUE(console.output().ends_with("\nAnother run is writing file db.")) << console.output();
   EXPECT_EQ(read_file("db"), old);
+}
+
+// The links on the way to the file, as another user may have planted them in a directory open to
+// all with the sticky bit (as /tmp): such a link is not followed, whether it leads to a file or to
+// none yet (which would be made wherever that user chose), at the end of the name or in a
+// directory part of where it leads. The links that user cannot have planted are followed.
+TEST_F(Tventry, RefusesALinkAnotherUserPlantedInAStickyDirectory) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links that another user owns";
+  constexpr uid_t nobody = 65534;
+  constexpr mode_t sticky = 01777, open_to_all = 0777;
+  struct Case {
+    const char* what;
+    mode_t mode;  // of "shared", where the run is
+    uid_t shared_owner;
+    uid_t db_owner;     // of the link shared/db
+    const char* db_to;  // where it leads
+    uid_t hop_owner;    // of the link shared/hop, which leads to ".."
+    const char* lands;  // the file that gets the record, unless refused
+    bool refused;
+  };
+  for (const Case& c : {
+           Case{"another user's link to a file", sticky, 0, nobody, "../precious.tvf", 0, "precious.tvf",
+                true},
+           Case{"another user's link to no file yet", sticky, 0, nobody, "../made.tvf", 0, "made.tvf", true},
+           Case{"another user's link on the way", sticky, 0, 0, "hop/precious.tvf", nobody, "precious.tvf",
+                true},
+           Case{"another user's link on the way to no file", sticky, 0, 0, "hop/made.tvf", nobody, "made.tvf",
+                true},
+           Case{"own links", sticky, 0, 0, "hop/precious.tvf", 0, "precious.tvf", false},
+           Case{"own link to no file yet", sticky, 0, 0, "../made.tvf", 0, "made.tvf", false},
+           Case{"the directory owner's link", sticky, nobody, nobody, "../precious.tvf", 0, "precious.tvf",
+                false},
+           Case{"a directory without the sticky bit", open_to_all, 0, nobody, "../precious.tvf", 0,
+                "precious.tvf", false},
+       }) {
+    SCOPED_TRACE(c.what);
+    const fs::path top = dir.path() / "case";
+    fs::remove_all(top);
+    fs::create_directories(top / "shared");
+    const std::string old = disk_record("OLD", "200", 'D');
+    write_file(top / "precious.tvf", old);
+    fs::create_symlink(c.db_to, top / "shared/db");
+    fs::create_symlink("..", top / "shared/hop");
+    ASSERT_EQ(lchown((top / "shared/db").c_str(), c.db_owner, c.db_owner), 0);
+    ASSERT_EQ(lchown((top / "shared/hop").c_str(), c.hop_owner, c.hop_owner), 0);
+    ASSERT_EQ(chown((top / "shared").c_str(), c.shared_owner, c.shared_owner), 0);
+    ASSERT_EQ(chmod((top / "shared").c_str(), c.mode), 0);
+    fs::current_path(top / "shared");
+    const int code = run("db\r201\rnew\rc\r\x1b");
+    fs::current_path(dir.path());
+
+    const std::string before = std::string(c.lands) == "precious.tvf" ? old : "";
+    if (c.refused) {
+      EXPECT_EQ(code, entry::exit_open_failed);
+      EXPECT_TRUE(
+          console.output().ends_with("\nCould not open file db: it leads through a link that another user "
+                                     "made in a directory open to all."))
+          << console.output();
+      EXPECT_EQ(fs::exists(top / c.lands), !before.empty());
+      EXPECT_EQ(read_file(top / c.lands), before);
+    } else {
+      EXPECT_EQ(code, entry::exit_done) << console.output();
+      EXPECT_EQ(read_file(top / c.lands), before + disk_record("NEW", "201", 'C'));
+    }
+    EXPECT_TRUE(fs::is_symlink(top / "shared/db"));
+    fs::remove_all(top);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
      TARIVON_FAIL_FSYNC=all          every sync fails with EIO, as a disk that cannot keep the data
      TARIVON_FAIL_FSYNC=directories  only the syncs of directories fail
      TARIVON_NO_TMPFILE=1            no unnamed files (O_TMPFILE), as on network and FUSE file systems
-     TARIVON_FAIL_READ_AFTER=N       reads of a file through stdio fail with EIO after N bytes */
+     TARIVON_FAIL_READ_AFTER=N       reads of a file through stdio fail with EIO after N bytes
+     TARIVON_PLANT_LINK=NAME:TARGET  just before the first open of NAME (as the program names it),
+                                     whatever stands there is replaced by a symbolic link to TARGET
+                                     that nobody owns: another user who plants it between the
+                                     program's look at the name and its open */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -45,9 +49,22 @@ static int tmpfile_refused(int flags) {
   return (flags & O_TMPFILE) == O_TMPFILE && getenv("TARIVON_NO_TMPFILE") != NULL;
 }
 
+static void plant_link(const char* name) {
+  static int planted = 0;
+  const char* how = getenv("TARIVON_PLANT_LINK");
+  const char* colon = how != NULL ? strchr(how, ':') : NULL;
+  if (planted || colon == NULL || strlen(name) != (size_t)(colon - how) ||
+      strncmp(name, how, colon - how) != 0)
+    return;
+  planted = 1;
+  unlink(name);
+  if (symlink(colon + 1, name) == 0 && lchown(name, 65534, 65534) != 0) unlink(name);
+}
+
 int openat(int dir, const char* name, int flags, ...) {
   REAL(openat);
   OPEN_MODE(flags, mode);
+  if (dir == AT_FDCWD) plant_link(name);
   if (tmpfile_refused(flags)) {
     errno = EOPNOTSUPP;
     return -1;
