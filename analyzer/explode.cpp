@@ -2,7 +2,8 @@
 #include "analyzer/explode.h"
 
 #include <algorithm>
-#include <string>
+
+#include "analyzer/frame.h"
 
 namespace analyzer {
 
@@ -62,14 +63,6 @@ void forget_explode_record(Tarivon& t, kit::Handle window) {
   if (it == stack.end()) return;
   stack.erase(it);
   kit::release(t.kit, explode_record_bytes);
-}
-
-void window_failure(Tarivon& t, int code) {
-  std::string message = "\n";
-  message += kit::error_text(t.kit);
-  message += "\n";
-  t.kit.platform.write_stdout(message);
-  throw FatalExit{code};
 }
 
 }  // namespace analyzer

@@ -1,4 +1,4 @@
-// Exploding opens and imploding closes of transient windows, and the fatal exit when a window cannot open.
+// Exploding opens and imploding closes of transient windows.
 #pragma once
 
 #include <cstdint>
@@ -6,11 +6,6 @@
 #include "analyzer/tarivon.h"
 
 namespace analyzer {
-
-// Unwinds to run_tarivon, which returns the code: nothing on the way is cleaned up.
-struct FatalExit {
-  int code;
-};
 
 // Opens the window growing from its middle, then sounds one tone. Returns its handle and leaves it
 // active; 0, with nothing drawn, when the ExplodeRecord cannot be had.
@@ -20,7 +15,5 @@ kit::Handle explode_window(Tarivon& t, int top, int left, int bottom, int right,
 int implode_window(Tarivon& t);
 // The result windows go with the plain close; their records go with them.
 void forget_explode_record(Tarivon& t, kit::Handle window);
-// Writes the kit's error text between line breaks and ends the program with `code`.
-[[noreturn]] void window_failure(Tarivon& t, int code);
 
 }  // namespace analyzer

@@ -79,6 +79,14 @@ void exit_to_shell(Tarivon& t) {
 
 }  // namespace
 
+void window_failure(Tarivon& t, int code) {
+  std::string message = "\n";
+  message += kit::error_text(t.kit);
+  message += "\n";
+  t.kit.platform.write_stdout(message);
+  throw FatalExit{code};
+}
+
 AreaSlot& slot_in_file_order(Tarivon& t, int index) {
   return t.slots[tariff::search_position(static_cast<std::size_t>(index))];
 }

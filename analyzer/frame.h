@@ -1,4 +1,4 @@
-// The program's frame: command-line switches, the prefix prompt and its check.
+// The program's frame: command-line switches, the prefix prompt and its check, the fatal exit.
 #pragma once
 
 #include <span>
@@ -7,6 +7,14 @@
 #include "analyzer/tarivon.h"
 
 namespace analyzer {
+
+// Unwinds to run_tarivon, which returns the code: nothing on the way is cleaned up.
+struct FatalExit {
+  int code;
+};
+// Writes the kit's error text between line breaks and ends the program with `code`, the way out
+// when a window cannot open.
+[[noreturn]] void window_failure(Tarivon& t, int code);
 
 // Applies -c (CGA snow avoidance) and -b / -m (monochrome mapping), with '-' or '/', any case.
 void parse_switches(kit::Kit& kit, std::span<const std::string_view> args);

@@ -7,6 +7,7 @@
 
 #include "analyzer/compute.h"
 #include "analyzer/explode.h"
+#include "analyzer/frame.h"
 #include "analyzer/window_look.h"
 #include "tariff/pricing.h"
 #include "tariff/shown_field.h"

@@ -13,7 +13,7 @@
 #include "common/locate_file.h"
 #include "common/prefix_db.h"
 #include "common/staged_file.h"
-#include "kit/line_input.h"
+#include "line_input/line_input.h"
 #include "tariff/typed_record.h"
 
 namespace bandedit {
@@ -38,13 +38,6 @@ std::string file_name(std::string typed) {
 std::string file_path(kit::Console& console, const std::string& name) {
   const std::string path = console.file_name(name);
   return common::find_in_any_case(path).value_or(path).string();
-}
-
-// A message about a file: its name, as typed, never acts on the terminal.
-void say(kit::Console& console, std::string_view before, std::string_view name, std::string_view after) {
-  console.write(before);
-  console.write_data(name);
-  console.write(after);
 }
 
 // A record read field by field as read_record reads it, with the count of characters each field

@@ -1,7 +1,7 @@
 // tvband: copies a prefix database, asking for the band of each locality on the way.
 #pragma once
 
-#include "kit/console.h"
+#include "line_input/console.h"
 
 namespace bandedit {
 

@@ -21,6 +21,8 @@
 #include "platform/terminal/screen_writer.h"
 #include "platform/terminal/terminfo.h"
 #include "tariff/area_codes.h"
+#include "tests/support/ansi_caps.h"
+#include "tests/support/config_text.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
@@ -41,9 +43,8 @@ struct Data {
     std::string pattern = (std::filesystem::temp_directory_path() / "tarivon-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     dir = pattern;
-    std::string cfg = "312=AC312.TVF\r\n708=AC708.TVF\r\n815=AC815.TVF\r\n";
-    for (int i = 0; i < 24; ++i) cfg += "rate=" + std::to_string(10 + i) + "\r\n";
-    std::ofstream(dir / "TARIVON.CFG", std::ios::binary) << cfg;
+    std::ofstream(dir / "TARIVON.CFG", std::ios::binary)
+        << test::config_text({"AC312.TVF", "AC708.TVF", "AC815.TVF"}, test::counting_rates(10));
     for (const char* name : {"AC312.TVF", "AC708.TVF", "AC815.TVF"}) {
       std::string text;
       for (int n = 0; n < records_per_database - 1; ++n)
@@ -141,7 +142,7 @@ std::vector<kit::Screen> lookup_frames() {
 // Those frames written in turn with xterm's strings, as a run in a pseudo-terminal writes them.
 void BM_WriteLookupFrames(benchmark::State& state) {
   static const std::vector<kit::Screen> frames = lookup_frames();
-  terminal::TermCaps caps = terminal::ansi_caps(terminal::ColourDepth::sixteen);
+  terminal::TermCaps caps = test::ansi_caps(terminal::ColourDepth::sixteen);
   const terminal::Placement at = terminal::place_screen(kit::Screen::rows, kit::Screen::cols, caps);
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -163,7 +164,7 @@ BENCHMARK(BM_WriteLookupFrames)->Unit(benchmark::kMicrosecond);
 void BM_WriteLookupFramesCold(benchmark::State& state) {
   static const std::vector<kit::Screen> frames = lookup_frames();
   static std::vector<char> sweep(64 << 20, 1);  // twice the largest last-level cache in common use
-  terminal::TermCaps caps = terminal::ansi_caps(terminal::ColourDepth::sixteen);
+  terminal::TermCaps caps = test::ansi_caps(terminal::ColourDepth::sixteen);
   const terminal::Placement at = terminal::place_screen(kit::Screen::rows, kit::Screen::cols, caps);
   for (auto _ : state) {
     terminal::WriterState st;

@@ -13,7 +13,7 @@
 #include "common/file_write.h"
 #include "common/locate_file.h"
 #include "common/prefix_db.h"
-#include "kit/line_input.h"
+#include "line_input/line_input.h"
 #include "tariff/typed_record.h"
 
 namespace entry {
@@ -51,13 +51,6 @@ class WatchedConsole : public kit::Console {
  private:
   kit::Console& inner_;
 };
-
-// A message about the file: its name, as typed, never acts on the terminal.
-void say(kit::Console& console, std::string_view before, std::string_view name, std::string_view after) {
-  console.write(before);
-  console.write_data(name);
-  console.write(after);
-}
 
 struct Output {
   std::string name;  // as typed, for the messages

@@ -1,7 +1,7 @@
 // tventry: appends typed records (prefix, locality, band) to a prefix database.
 #pragma once
 
-#include "kit/console.h"
+#include "line_input/console.h"
 
 namespace entry {
 

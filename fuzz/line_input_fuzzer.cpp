@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "kit/line_input.h"
+#include "line_input/line_input.h"
 #include "tests/support/scripted_console.h"
 
 namespace {

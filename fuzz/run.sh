@@ -2,14 +2,18 @@
 # Runs every fuzz target for a time or a number of executions; fails on the first finding.
 # Usage: sh fuzz/run.sh SECONDS [JOBS]     each target SECONDS of wall time, JOBS processes each
 #        RUNS=N sh fuzz/run.sh 0 [JOBS]    each target N executions in total instead
-# The targets come from build-fuzz/bin (BUILD=dir for another); the seeds in fuzz/corpus/NAME are
-# read, new inputs go to BUILD/corpus/NAME and findings to BUILD/findings/NAME.
+# The targets are those fuzz/CMakeLists.txt lists, as the build in build-fuzz (BUILD=dir for another)
+# wrote them to BUILD/fuzz/targets; TARGETS="name..." runs some of them. The seeds in
+# fuzz/corpus/NAME are read, new inputs go to BUILD/corpus/NAME and findings to BUILD/findings/NAME.
 set -eu
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:?usage: fuzz/run.sh SECONDS [JOBS]}
 JOBS=${2:-1}
 BUILD=${BUILD:-build-fuzz}
-TARGETS=${TARGETS:-"read_record config line_input fields key_decoder tarivon tvdb tvdb_check tvquery phone_number rate_filter"}
+listed="$BUILD/fuzz/targets"
+[ -f "$listed" ] || { echo "fuzz: $listed is missing (make fuzz)" >&2; exit 2; }
+TARGETS=${TARGETS:-$(cat "$listed")}
+echo "== under coverage: $(cat "$BUILD/fuzz/instrumented")"
 status=0
 artifacts() { ls "$1" | grep -E '^(crash|leak|timeout|oom|slow-unit)-' || true; }
 for t in $TARGETS; do

@@ -21,6 +21,8 @@
 
 #include "analyzer/tarivon.h"
 #include "fuzz/scratch_dir.h"
+#include "tests/support/config_text.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
@@ -41,12 +43,6 @@ void write(const fs::path& p, std::string_view text) {
   out << text;
 }
 
-std::string record(std::string_view locale, std::string_view prefix, char band) {
-  std::string r(locale);
-  r.resize(23, ' ');
-  return r + std::string(prefix) + band + "\r\n";
-}
-
 // The sample data when it is there, else a small set of our own; the run's working directory.
 void make_data() {
   const fs::path dir = fuzz::make_scratch_dir("fuzz-tarivon");
@@ -56,18 +52,19 @@ void make_data() {
     for (const auto& e : fs::directory_iterator(sample, ec))
       if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename(), ec);
   } else {
-    std::string cfg = "312 database=312.TVF\r\n708 database=708.TVF\r\n815 database=815.TVF\r\n";
-    const std::array<const char*, 24> rates = {"12", "8",  "5.5", "6",  "4",  "2.5", "20", "15",
-                                               "9",  "10", "7",   "4",  "30", "22",  "14", "15",
-                                               "11", "7",  "45",  "33", "20", "22",  "16", "10"};
-    for (const char* r : rates) cfg += std::string("rate=") + r + "\r\n";
-    write(dir / "TARIVON.CFG", cfg);
-    write(dir / "708.TVF",
-          record("BRACKENFORD", "271", 'C') + record("ALDER", "344", '*') + record("MILL END", "999", 'D'));
-    write(dir / "312.TVF", record("HARBOUR", "344", 'B') + record("EAST SIDE", "200", 'B') +
-                               "SHORT LINE 12\r\n" + record("QUAY", "555", 'C'));
-    write(dir / "815.TVF",
-          record("FARLEY", "344", 'D') + record("NORTH", "815", '*') + "\x1a" + record("GONE", "777", 'B'));
+    const test::Rates rates = {{{{"12", "8", "5.5"}, {"6", "4", "2.5"}},
+                                {{"20", "15", "9"}, {"10", "7", "4"}},
+                                {{"30", "22", "14"}, {"15", "11", "7"}},
+                                {{"45", "33", "20"}, {"22", "16", "10"}}}};
+    write(dir / "TARIVON.CFG", test::config_text({"312.TVF", "708.TVF", "815.TVF"}, rates));
+    write(dir / "708.TVF", test::disk_record("BRACKENFORD", "271", 'C') +
+                               test::disk_record("ALDER", "344", '*') +
+                               test::disk_record("MILL END", "999", 'D'));
+    write(dir / "312.TVF", test::disk_record("HARBOUR", "344", 'B') +
+                               test::disk_record("EAST SIDE", "200", 'B') + "SHORT LINE 12\r\n" +
+                               test::disk_record("QUAY", "555", 'C'));
+    write(dir / "815.TVF", test::disk_record("FARLEY", "344", 'D') + test::disk_record("NORTH", "815", '*') +
+                               "\x1a" + test::disk_record("GONE", "777", 'B'));
   }
   if (chdir(dir.c_str()) != 0) std::abort();
 }

@@ -190,10 +190,9 @@ TEST_F(TarivonTest, ComputeWindowWithoutMemoryLeavesComputeModeOff) {
 
 TEST_F(TarivonTest, LineTooLongForTheWindowLeavesItsRowBlank) {
   // 200 cents a further minute: 99 hours 99 minutes cost thousands of dollars.
-  std::string cfg = read_file("TARIVON.CFG");
-  const std::string from = "each further minute=12.000000";
-  cfg.replace(cfg.find(from), from.size(), "each further minute=200");
-  write_file("TARIVON.CFG", cfg);
+  Rates rates = test_rates;
+  rates[1].additional[0] = "200";  // band B at $$$
+  write_config({"AC312.TVF", "AC708.TVF", "AC815.TVF"}, rates);
   p.skip_start().key(f2).enter_prefix("344").key(enter).type("1").key(enter);
   p.type("9999").key(ctrl_enter).key(marker);
   run();

@@ -1,5 +1,6 @@
 // Exploding opens and imploding closes: the frames, the tones, the record stack and the fatal exit.
 #include "analyzer/explode.h"
+#include "analyzer/frame.h"
 #include "tests/analyzer_fixture.h"
 
 namespace test {

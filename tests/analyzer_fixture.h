@@ -1,10 +1,11 @@
 // tarivon's test fixture: a temporary working directory with a small configuration and databases,
-// a scripted platform that keeps the screen seen at each key, and golden-screen comparison.
+// a scripted platform that keeps the screen seen at each key, and tarivon's golden screens.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include "analyzer/tarivon.h"
+#include "tests/support/config_text.h"
 #include "tests/support/files.h"
+#include "tests/support/golden.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_platform.h"
 
@@ -92,16 +95,12 @@ class Platform : public ScriptedPlatform {
 };
 
 // The rates of every band: first minute and each further minute, in cents, for "$$$", "$$", "$".
-struct BandRates {
-  float first[tariff::period_count];
-  float additional[tariff::period_count];
-};
-inline const BandRates test_rates[4] = {
-    {{25, 20, 15}, {10, 8, 5}},   // '*'
-    {{30, 24, 18}, {12, 10, 6}},  // 'B'
-    {{40, 32, 24}, {14, 11, 7}},  // 'C'
-    {{50, 40, 30}, {16, 13, 9}},  // 'D'
-};
+inline const Rates test_rates = {{
+    {{"25", "20", "15"}, {"10", "8", "5"}},   // '*'
+    {{"30", "24", "18"}, {"12", "10", "6"}},  // 'B'
+    {{"40", "32", "24"}, {"14", "11", "7"}},  // 'C'
+    {{"50", "40", "30"}, {"16", "13", "9"}},  // 'D'
+}};
 
 // The databases of the fixture. 344: 312 alone. 455: 708 and 815. 566: all three. 677: none.
 // 788: 708 with a band that has no rates; 790: 815 with no band at all. 231/232: localities of 20 and 21
@@ -142,16 +141,10 @@ class TarivonTest : public ::testing::Test {
       unsetenv("XDG_CONFIG_HOME");
   }
 
-  // Database names in the file's order (tariff::area_codes), then the rates band by band.
-  static void write_config(const std::vector<std::string>& names, const std::string& file = "TARIVON.CFG") {
-    std::string text;
-    for (std::size_t i = 0; i < tariff::area_count; ++i)
-      text += std::to_string(tariff::area_codes[i]) + " database=" + names[i] + "\r\n";
-    for (const BandRates& band : test_rates) {
-      for (float r : band.first) text += "first minute=" + std::to_string(r) + "\r\n";
-      for (float r : band.additional) text += "each further minute=" + std::to_string(r) + "\r\n";
-    }
-    write_file(file, text);
+  // Database names in the file's order 312, 708, 815, and the rates.
+  static void write_config(const std::array<std::string, tariff::area_count>& names,
+                           const Rates& rates = test_rates) {
+    write_file("TARIVON.CFG", config_text(names, rates));
   }
 
   // Runs the whole program; `prepare` may change the fresh state first (the memory limit, say).
@@ -179,28 +172,9 @@ inline const Legend legend = {
     {0x03, 'f'}, {0x07, 'g'}, {0x1F, 'S'}, {0x70, 'r'}, {0x00, '0'},
 };
 
-// The screen as golden text: 25 lines of characters, a separator, 25 lines of attribute letters.
-inline std::string golden_view(const kit::Screen& s) {
-  return screen_text(s) + "--\n" + attr_map(s, legend);
-}
-
-// Compares with tests/golden/<name>.txt. With TARIVON_UPDATE_GOLDEN=1 a screen that differs is
-// written to the file instead, and the test still fails, so that a run with the variable left set
-// never passes: look at the new file with git diff, then run again without it.
+// Compares with tests/golden/<name>.txt (see expect_golden_file).
 inline void expect_golden(const kit::Screen& s, const std::string& name) {
-  const std::filesystem::path file = std::filesystem::path(TARIVON_GOLDEN_DIR) / (name + ".txt");
-  const std::string actual = golden_view(s);
-  const bool present = std::filesystem::exists(file);
-  const std::string expected = read_file(file);
-  if (present && actual == expected) return;
-  if (std::getenv("TARIVON_UPDATE_GOLDEN")) {
-    write_file(file, actual);
-    ADD_FAILURE() << "golden screen " << name << " written to " << file
-                  << "; check it with git diff and run again without TARIVON_UPDATE_GOLDEN";
-    return;
-  }
-  ASSERT_TRUE(present) << "no golden screen " << file;
-  EXPECT_EQ(actual, expected) << "golden screen " << name;
+  expect_golden_file(s, std::filesystem::path(TARIVON_GOLDEN_DIR) / (name + ".txt"), legend);
 }
 
 }  // namespace test

@@ -220,11 +220,9 @@ TEST_F(TarivonTest, EmptyDatabaseNameNeverGivesAWindow) {
 TEST_F(TarivonTest, AmountsOfTenDollarsPushTheRowsDownAndScroll) {
   // Band '*' at 23 cents a further minute in "$$$": the 45- and 60-minute rows are 26 wide and wrap.
   write_file("RICH.TVF", disk_record("GOLDEN SANDS", "400", '*'));
-  write_config({"RICH.TVF", "", ""});
-  std::string cfg = read_file("TARIVON.CFG");
-  const std::string from = "each further minute=10.000000";
-  cfg.replace(cfg.find(from), from.size(), "each further minute=23");
-  write_file("TARIVON.CFG", cfg);
+  Rates rates = test_rates;
+  rates[0].additional[0] = "23";
+  write_config({"RICH.TVF", "", ""}, rates);
   p.skip_start().enter_prefix("400").key(marker);
   run();
   const std::vector<std::string> rows = interior(p.at_marker(), 27);

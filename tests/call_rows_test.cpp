@@ -15,6 +15,7 @@
 
 #include "query/tvquery.h"
 #include "tariff/period_week.h"
+#include "tests/support/config_text.h"
 #include "tests/support/files.h"
 #include "tests/support/tvquery_run.h"
 
@@ -29,14 +30,13 @@ using test::tvquery;
 // Rates in whole cents that show which minutes were priced how: band B's first minute is 30, 20
 // or 10 cents in $$$, $$ and $, each further minute 3, 2 or 1.
 std::string configuration() {
-  std::string text = "312=A312.TVF\r\n708=A708.TVF\r\n815=A815.TVF\r\n";
-  const char* const bands[4][6] = {{"12", "9", "6", "8", "6", "4"},
-                                   {"30", "20", "10", "3", "2", "1"},
-                                   {"12", "17", "12", "7", "9", "6"},
-                                   {"30", "21", "15", "15", "10", "7"}};
-  for (const auto& band : bands)
-    for (const char* rate : band) text += std::string("rate=") + rate + "\r\n";
-  return text;
+  const test::Rates rates = {{
+      {{"12", "9", "6"}, {"8", "6", "4"}},      // '*'
+      {{"30", "20", "10"}, {"3", "2", "1"}},    // 'B'
+      {{"12", "17", "12"}, {"7", "9", "6"}},    // 'C'
+      {{"30", "21", "15"}, {"15", "10", "7"}},  // 'D'
+  }};
+  return test::config_text({"A312.TVF", "A708.TVF", "A815.TVF"}, rates);
 }
 
 class CallRows : public ::testing::Test {

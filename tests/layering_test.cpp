@@ -23,12 +23,15 @@ const Layer layers[] = {
     {"common/", {"common/"}},
     {"tariff/", {"tariff/", "common/"}},
     {"kit/", {"kit/", "common/ascii.h"}},  // a header of its own, nothing to link
-    {"platform/tty/", {"platform/tty/", "kit/", "common/"}},
-    {"platform/terminal/", {"platform/terminal/", "platform/tty/", "kit/", "common/"}},
-    {"platform/console/", {"platform/console/", "platform/tty/", "kit/", "common/"}},
+    {"line_input/", {"line_input/", "common/ascii.h"}},
+    // The platforms implement the interfaces to the outside (kit_interface), not the window kit.
+    {"platform/tty/", {"platform/tty/", "kit/keys.h", "common/"}},
+    {"platform/terminal/",
+     {"platform/terminal/", "platform/tty/", "kit/keys.h", "kit/screen.h", "kit/platform.h", "common/"}},
+    {"platform/console/", {"platform/console/", "platform/tty/", "line_input/console.h", "common/"}},
     {"analyzer/", {"analyzer/", "kit/", "tariff/", "common/"}},
-    {"entry/", {"entry/", "kit/", "tariff/", "common/"}},
-    {"bandedit/", {"bandedit/", "kit/", "tariff/", "common/"}},
+    {"entry/", {"entry/", "line_input/", "tariff/", "common/"}},
+    {"bandedit/", {"bandedit/", "line_input/", "tariff/", "common/"}},
     {"query/", {"query/", "tariff/", "common/"}},
     {"dbtool/", {"dbtool/", "tariff/", "common/"}},
 };

@@ -1,5 +1,5 @@
 // The masked line input on a scripted console: what each mask, set, option and key does to buffer and echo.
-#include "kit/line_input.h"
+#include "line_input/line_input.h"
 
 #include <gtest/gtest.h>
 

@@ -19,9 +19,12 @@
 #include "platform/terminal/tone_synth.h"
 #include "tests/e2e/terminfo_strings.h"
 #include "tests/e2e/vterm_screen.h"
+#include "tests/support/ansi_caps.h"
 
 namespace terminal {
 namespace {
+
+using test::ansi_caps;
 
 TEST(AttributeColours, TranslatesPcColourOrderAndBrightness) {
   struct Row {

@@ -24,6 +24,7 @@
 #include "query/prefix_table.h"
 #include "query/rate_filter.h"
 #include "tariff/config.h"
+#include "tests/support/config_text.h"
 #include "tests/support/files.h"
 #include "tests/support/tvquery_run.h"
 
@@ -37,24 +38,8 @@ using test::write_file;
 using test::Outcome;
 using test::tvquery;
 
-// First-minute and additional-minute rates in cents, per band, each in the order $$$, $$, $.
-struct BandRates {
-  std::array<const char*, tariff::period_count> first;
-  std::array<const char*, tariff::period_count> additional;
-};
-
-std::string configuration(const std::array<std::string, tariff::area_count>& names_312_708_815,
-                          const std::array<BandRates, tariff::band_count>& rates) {
-  std::string text;
-  for (const std::string& name : names_312_708_815) text += "database=" + name + "\r\n";
-  for (const BandRates& band : rates) {
-    for (const char* r : band.first) text += std::string("first=") + r + "\r\n";
-    for (const char* r : band.additional) text += std::string("additional=") + r + "\r\n";
-  }
-  return text;
-}
-
-const std::array<BandRates, tariff::band_count> rates = {{
+// The rates of each band in cents: the first minute, then each further one, at $$$, $$ and $.
+const test::Rates rates = {{
     {{"12", "9", "6"}, {"8", "6", "4"}},        // '*'
     {{"25", "13", "9"}, {"10", "7", "5"}},      // 'B'
     {{"12.5", "17", "12"}, {"7.5", "9", "6"}},  // 'C': 15 minutes at $$$ are 117.5 cents
@@ -64,7 +49,7 @@ const std::array<BandRates, tariff::band_count> rates = {{
 class Tvquery : public ::testing::Test {
  protected:
   Tvquery() {
-    write_file("TARIVON.CFG", configuration({"A312.TVF", "A708.TVF", "A815.TVF"}, rates));
+    write_file("TARIVON.CFG", test::config_text({"A312.TVF", "A708.TVF", "A815.TVF"}, rates));
     write_file("A312.TVF", disk_record("BRACKENFORD", "344", 'B') + disk_record("ALL THREE", "500", 'D') +
                                disk_record("A\\B TOWN", "603", 'B'));
     write_file("A708.TVF", disk_record("ALL THREE 708", "500", 'C') + disk_record("LOWER BAND", "601", 'b') +
@@ -124,10 +109,10 @@ TEST_F(Tvquery, JsonCarriesAmountsAsTarivonShowsThemAndNullWithoutRates) {
 }
 
 TEST_F(Tvquery, RateBeyondAFloatShowsAsNoNumberAndIsNamed) {
-  std::array<BandRates, tariff::band_count> absurd = rates;
+  test::Rates absurd = rates;
   absurd[1].additional[0] = "1e39";  // band B, each additional minute at $$$: line 13
   absurd[1].first[2] = "-1e39";      // band B, first minute at $: line 12
-  write_file("TARIVON.CFG", configuration({"A312.TVF", "A708.TVF", "A815.TVF"}, absurd));
+  write_file("TARIVON.CFG", test::config_text({"A312.TVF", "A708.TVF", "A815.TVF"}, absurd));
   const std::string named =
       "tvquery: TARIVON.CFG:12: the rate is beyond the range of a float; "
       "the amounts that use it are no numbers\n"
@@ -464,11 +449,11 @@ TEST(TvqueryProgram, ConfigurationPlantedOnPathByAnotherUserChoosesNothing) {
     test::ScratchDir shared(test::ScratchDir::everyone);
     fs::permissions(shared.path(), shared_mode);
     root_files.write("SECRET.TVF", disk_record("ROOT SECRET", "344", 'B'));
-    root_files.write("good/TARIVON.CFG", configuration({"A312.TVF", "A312.TVF", "A312.TVF"}, rates));
+    root_files.write("good/TARIVON.CFG", test::config_text({"A312.TVF", "A312.TVF", "A312.TVF"}, rates));
     root_files.write("good/A312.TVF", disk_record("BRACKENFORD", "344", 'B'));
     fs::create_directory(root_files / "cwd");
     const std::string planted =
-        configuration({(root_files / "SECRET.TVF").string(), "A.TVF", "A.TVF"}, rates);
+        test::config_text({(root_files / "SECRET.TVF").string(), "A.TVF", "A.TVF"}, rates);
     ASSERT_EQ(test::run_shell(std::string(as_nobody) + "sh -c \"printf '%s' '" + planted + "' > " +
                               (shared / "TARIVON.CFG").string() + "\"")
                   .code,
@@ -498,8 +483,8 @@ TEST(TvqueryProgram, ConfigurationThatCannotBeReadIsNamedWithTheReason) {
   test::WorkDir here;  // where the shell keeps what the program wrote to standard error
   if (!can_act_as_another_user()) GTEST_SKIP() << "needs root and setpriv to read as another user";
   test::ScratchDir dir(test::ScratchDir::everyone);
-  dir.write("locked/TARIVON.CFG", configuration({"A.TVF", "A.TVF", "A.TVF"}, rates));
-  dir.write("path/TARIVON.CFG", configuration({"A.TVF", "A.TVF", "A.TVF"}, rates));
+  dir.write("locked/TARIVON.CFG", test::config_text({"A.TVF", "A.TVF", "A.TVF"}, rates));
+  dir.write("path/TARIVON.CFG", test::config_text({"A.TVF", "A.TVF", "A.TVF"}, rates));
   fs::permissions(dir / "locked/TARIVON.CFG", fs::perms::owner_read);
   fs::permissions(dir / "path", fs::perms::all);
   fs::permissions(dir / "locked", fs::perms::all | fs::perms::sticky_bit);
@@ -648,9 +633,9 @@ TEST_F(Tvquery, RateTotalSumsTheAmountsShownAndCountsTheRowsNotRated) {
   EXPECT_EQ(r.code, query::exit_found);
 
   // A rate beyond a float: the amounts that use it are no numbers, and so are their sums.
-  std::array<BandRates, tariff::band_count> absurd = rates;
+  test::Rates absurd = rates;
   absurd[1].additional[0] = "1e39";  // band B, each additional minute at $$$
-  write_file("TARIVON.CFG", configuration({"A312.TVF", "A708.TVF", "A815.TVF"}, absurd));
+  write_file("TARIVON.CFG", test::config_text({"A312.TVF", "A708.TVF", "A815.TVF"}, absurd));
   write_file("calls.csv", "312-344,1\n312-344,15\n");
   r = tvquery({"--rate", "--total", "calls.csv"});
   EXPECT_EQ(r.code, query::exit_found);

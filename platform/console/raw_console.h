@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "kit/console.h"
+#include "line_input/console.h"
 #include "platform/tty/charset.h"
 #include "platform/tty/key_decoder.h"
 #include "platform/tty/session.h"

@@ -55,7 +55,4 @@ struct TermCaps {
 bool load_caps(int fd, const tty::Charset& set, TermCaps& caps, std::string& error);
 void unload_caps();
 
-// The same strings as xterm sends them: for tests of the screen writer.
-TermCaps ansi_caps(ColourDepth depth);
-
 }  // namespace terminal

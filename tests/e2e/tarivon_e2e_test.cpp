@@ -20,6 +20,7 @@
 
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/vterm_screen.h"
+#include "tests/support/config_text.h"
 #include "tests/support/files.h"
 
 namespace test {
@@ -36,14 +37,10 @@ const Colour cyan{Colour::indexed, 6};
 
 // A small configuration: every band at 25/10, 20/8, 15/5 cents except B at 30/12, 24/10, 18/6.
 void write_fixture(const ScratchDir& dir) {
-  std::string cfg = "312=AC312.TVF\r\n708=AC708.TVF\r\n815=AC815.TVF\r\n";
-  const char* rates[4][6] = {{"25", "20", "15", "10", "8", "5"},
-                             {"30", "24", "18", "12", "10", "6"},
-                             {"25", "20", "15", "10", "8", "5"},
-                             {"25", "20", "15", "10", "8", "5"}};
-  for (auto& band : rates)
-    for (const char* r : band) cfg += std::string("rate=") + r + "\r\n";
-  dir.write("TARIVON.CFG", cfg);
+  const test::BandRates usual = {{"25", "20", "15"}, {"10", "8", "5"}};
+  const test::BandRates b = {{"30", "24", "18"}, {"12", "10", "6"}};
+  dir.write("TARIVON.CFG",
+            test::config_text({"AC312.TVF", "AC708.TVF", "AC815.TVF"}, {usual, b, usual, usual}));
   dir.write("AC312.TVF", disk_record("KESTREL PARK", "344", 'B') + disk_record("HALDEN CROSS", "566", 'B'));
   dir.write("AC708.TVF", disk_record("ORVELLE", "566", 'C'));
   dir.write("AC815.TVF", disk_record("LOW TARRING", "566", '*'));

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/console.h"
+#include "line_input/console.h"
 
 namespace test {
 
