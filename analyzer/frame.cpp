@@ -41,9 +41,8 @@ void open_prefix_window(Tarivon& t) {
   kit::add_shadow(t.kit, shadow_attr);
 }
 
-void start_up_after_configuration(Tarivon& t, tariff::ConfigurationFile file) {
+void start_up_after_configuration(Tarivon& t, tariff::Configuration config) {
   draw_splash(t);
-  tariff::Configuration config = tariff::read_configuration(std::move(file));  // and closed
   t.rates = config.rates;
   t.config_directory = config.directory;
   splash_pause(t);
@@ -139,7 +138,14 @@ int run_tarivon(Tarivon& t, std::span<const std::string_view> args) {
     tariff::ConfigurationLookup lookup = tariff::open_configuration(search);
     for (const std::string& warning : lookup.warnings)
       t.kit.platform.write_stderr("tarivon: " + warning + "\n");
-    if (!lookup.file) {
+    // Found but not readable to its end is no configuration either, and said as such.
+    std::optional<tariff::Configuration> config;
+    if (lookup.file) {
+      std::string read_failure;
+      config = tariff::read_configuration(std::move(*lookup.file), read_failure);
+      if (!config) lookup.failure = read_failure;
+    }
+    if (!config) {
       t.kit.platform.write_stdout(tariff::config_missing_message);
       if (lookup.failure)
         t.kit.platform.write_stderr("tarivon: cannot read " + *lookup.failure + "\n");
@@ -148,7 +154,7 @@ int run_tarivon(Tarivon& t, std::span<const std::string_view> args) {
       kit::present(t.kit);
       return exit_fatal;
     }
-    start_up_after_configuration(t, std::move(*lookup.file));
+    start_up_after_configuration(t, std::move(*config));
     prefix_loop(t);
     exit_to_shell(t);
     return 0;

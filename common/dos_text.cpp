@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -57,12 +58,18 @@ DosTextIn::DosTextIn(FilePtr file)
   if (!file_) ended_ = true;
 }
 
+void DosTextIn::fail() {
+  failed_ = true;
+  error_ = errno != 0 ? errno : EIO;  // a stream that does not say why failed all the same
+}
+
 bool DosTextIn::refill() {
   if (ended_ || failed_) return false;
   pos_ = 0;
+  errno = 0;
   end_ = std::fread(buffer_.get(), 1, buffer_size, file_.get());
   if (end_ == 0) {
-    if (std::ferror(file_.get())) failed_ = true;
+    if (std::ferror(file_.get())) fail();
     ended_ = true;
     return false;
   }
@@ -84,10 +91,11 @@ bool DosTextIn::fill_raw(std::size_t want) {
   while (end_ - pos_ < want) {
     const std::size_t held = end_ - pos_;
     const std::size_t ask = (buffer_size - pos_) / want * want - held;
+    errno = 0;
     std::size_t n = std::fread(buffer_.get() + end_, 1, ask, file_.get());
     if (n == 0) {
       // Keep what was buffered: the reader still hands it out before reporting the end.
-      if (std::ferror(file_.get())) failed_ = true;
+      if (std::ferror(file_.get())) fail();
       ended_ = true;
       break;
     }

@@ -54,6 +54,7 @@ class DosTextIn {
     }
   }
   bool failed() const { return failed_; }
+  int error() const { return error_; }  // the errno of the read that failed; 0 when none did
 
   // Raw bytes buffered and not yet taken (CR and Ctrl-Z not yet applied), and taking them.
   // fill_raw() tops the buffer up so at least `want` bytes stand there when the file still holds
@@ -66,6 +67,7 @@ class DosTextIn {
 
  private:
   bool refill();
+  void fail();
 
   FilePtr file_;
   std::unique_ptr<char[], FreeBytes> buffer_;  // on a 64-byte boundary
@@ -73,6 +75,7 @@ class DosTextIn {
   std::size_t end_ = 0;
   bool ended_ = false;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 class DosTextOut {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "common/dos_text.h"
@@ -58,6 +59,27 @@ inline void plain_record_fields(const char* p, PrefixRecord& record) {
   record.prefix[prefix_width] = '\0';
   record.band[0] = p[locale_width + prefix_width];
   record.band[1] = '\0';
+}
+
+// Hands every record of `in` to `each` in turn, in `record`, one record reused as read_record reuses
+// it (a short line keeps the fields it does not reach): the plain ones straight from the buffer,
+// whatever is not plain the careful way. The records are exactly those a loop of read_record reads.
+template <typename Each>
+void for_each_record(DosTextIn& in, PrefixRecord& record, Each each) {
+  while (in.fill_raw(record_width + 2)) {
+    const std::span<const char> raw = in.raw();
+    const char* const begin = raw.data();
+    const char* p = begin;
+    while (std::size_t length = plain_record_length(p, raw.size() - static_cast<std::size_t>(p - begin))) {
+      plain_record_fields(p, record);
+      each(record);
+      p += length;
+    }
+    in.take_raw(static_cast<std::size_t>(p - begin));
+    if (p != begin) continue;
+    if (!read_record(in, record)) return;
+    each(record);
+  }
 }
 
 // A block of plain CR LF records as the search checks them at once: 64 records, 1856 bytes.

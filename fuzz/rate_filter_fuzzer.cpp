@@ -172,7 +172,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setenv("PATH", "", 1);
     std::optional<tariff::ConfigurationFile> file = tariff::open_configuration().file;
     if (!file) std::abort();
-    return query::make_rate_book(tariff::read_configuration(std::move(*file)));
+    std::string failure;
+    std::optional<tariff::Configuration> config = tariff::read_configuration(std::move(*file), failure);
+    if (!config) std::abort();
+    return query::make_rate_book(*config);
   }();
   if (size < 2) return 0;
   const std::size_t piece = data[0] + 1u;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "common/plain_scan.h"
+
 namespace query {
 
 PrefixTable::PrefixTable(const tariff::Configuration& config) {
@@ -13,16 +15,16 @@ PrefixTable::PrefixTable(const tariff::Configuration& config) {
     // The records in the order find_prefix reads them, one record reused as it reuses it, so a
     // short line keeps the fields it does not reach there as well as here.
     common::PrefixRecord record{};
-    while (common::read_record(*in, record)) {
+    common::for_each_record(*in, record, [&](const common::PrefixRecord& r) {
       // Only a field of exactly three digits is a prefix find_prefix can find.
-      const std::optional<int> value = tariff::prefix_value(
-          std::string_view(record.prefix.data(), strnlen(record.prefix.data(), record.prefix.size())));
-      if (!value) continue;
+      const std::optional<int> value =
+          tariff::prefix_value(std::string_view(r.prefix.data(), strnlen(r.prefix.data(), r.prefix.size())));
+      if (!value) return;
       std::int32_t& slot = slots_[area][static_cast<std::size_t>(*value)];
-      if (slot >= 0) continue;
+      if (slot >= 0) return;
       slot = static_cast<std::int32_t>(records_.size());
-      records_.push_back(record);
-    }
+      records_.push_back(r);
+    });
   }
 }
 

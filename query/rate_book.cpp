@@ -1,6 +1,9 @@
 // What --rate keeps from row to row.
 #include "query/rate_book.h"
 
+#include <new>
+#include <type_traits>
+
 #include "common/cp437.h"
 #include "query/rate_columns.h"
 #include "tariff/area_codes.h"
@@ -30,21 +33,30 @@ Found describe(const common::PrefixRecord& record, int area_code) {
 
 }  // namespace
 
-RateBook::RateBook(const tariff::Configuration& config) : rates(config.rates), table(config) {
-  // Each record belongs to the area whose table holds it.
-  found_.resize(table.records().size());
-  for (const std::size_t area : tariff::search_order)
-    for (std::size_t n = 0; n < tariff::prefix_value_count; ++n)
-      if (const common::PrefixRecord* r = table.find(area, static_cast<int>(n)))
-        found_[table.index_of(r)] = describe(*r, tariff::area_codes[area]);
-  costs_.resize(static_cast<std::size_t>(tariff::band_count) * cost_slots);
+// Zero bytes are a Costs not yet priced: no text, no length, no value.
+static_assert(std::is_trivially_copyable_v<RateBook::Costs> &&
+              std::is_trivially_destructible_v<RateBook::Costs>);
+
+RateBook::RateBook(const tariff::Configuration& config)
+    : rates(config.rates),
+      table(config),
+      found_(table.records().size()),
+      costs_(static_cast<Costs*>(
+          std::calloc(static_cast<std::size_t>(tariff::band_count) * cost_slots, sizeof(Costs)))) {
+  if (!costs_) throw std::bad_alloc();
 }
 
-const Found* RateBook::find(const PhoneNumber& number, std::string& known, std::string& message) const {
+const Found& RateBook::found(std::size_t area, const common::PrefixRecord* record) {
+  std::unique_ptr<Found>& f = found_[table.index_of(record)];
+  if (!f) f = std::make_unique<Found>(describe(*record, tariff::area_codes[area]));
+  return *f;
+}
+
+const Found* RateBook::find(const PhoneNumber& number, std::string& known, std::string& message) {
   if (number.area_code) {
     const std::optional<std::size_t> area = tariff::area_index(*number.area_code);
     const common::PrefixRecord* r = area ? table.find(*area, number.prefix) : nullptr;
-    if (r) return &found(r);
+    if (r) return &found(*area, r);
     known = tariff::area_code_text(*number.area_code) + "," + number.prefix + ",,";
     message =
         area ? "prefix " + number.prefix + " is not in the database of " + std::to_string(*number.area_code)
@@ -57,7 +69,7 @@ const Found* RateBook::find(const PhoneNumber& number, std::string& known, std::
   for (const std::size_t area : tariff::search_order)
     if (const common::PrefixRecord* r = table.find(area, number.prefix)) {
       holders += (holders.empty() ? "" : ", ") + std::to_string(tariff::area_codes[area]);
-      if (!f) f = &found(r);
+      if (!f) f = &found(area, r);
     }
   if (f && holders.find(',') == std::string::npos) return f;
   known = "," + number.prefix + ",,";

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,11 +40,9 @@ struct RateBook {
     return c;
   }
 
-  const Found& found(const common::PrefixRecord* record) const { return found_[table.index_of(record)]; }
-
   // The record `number` is rated by. Nothing when there is none: `known` then holds the columns
   // area_code,prefix,band,locality as far as they are known ("212,344,,"), and `message` why.
-  const Found* find(const PhoneNumber& number, std::string& known, std::string& message) const;
+  const Found* find(const PhoneNumber& number, std::string& known, std::string& message);
 
   tariff::RateTable rates;
   PrefixTable table;
@@ -50,9 +50,17 @@ struct RateBook {
  private:
   static constexpr std::size_t cost_slots = static_cast<std::size_t>(tariff::longest_call) + 1;
   void price(Costs& c, int band, int minutes);
+  // What the rows show of `record`, of the database of area `area`, described when first asked.
+  const Found& found(std::size_t area, const common::PrefixRecord* record);
 
-  std::vector<Found> found_;  // by record
-  std::vector<Costs> costs_;  // by band and minutes
+  // A run rates a few of the records and call lengths, so both tables are filled as rows ask: a
+  // start costs no more than the rows it rates. The table of costs comes zeroed from calloc, a
+  // zero Costs being one not yet priced, so that the pages of it no row reaches are never touched.
+  struct Free {
+    void operator()(Costs* c) const { std::free(c); }
+  };
+  std::vector<std::unique_ptr<Found>> found_;  // by record
+  std::unique_ptr<Costs[], Free> costs_;       // by band and minutes
 };
 
 }  // namespace query

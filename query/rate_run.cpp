@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "common/shown_text.h"
 #include "query/rate_filter.h"
@@ -51,7 +51,8 @@ int run_rate(const tariff::Configuration& config, const std::string& file, const
   };
   if (filter.stop_code() != 0) return refused();
   constexpr std::size_t chunk = 64 * 1024;
-  std::vector<char> buffer(chunk);
+  // Not zeroed: read() fills what is used.
+  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(chunk);
   std::string rows;
   rows.reserve(2 * chunk + 1024);
   const auto put = [&] {
@@ -64,7 +65,7 @@ int run_rate(const tariff::Configuration& config, const std::string& file, const
       put();
       out.flush();
     }
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    const ssize_t n = ::read(fd, buffer.get(), chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       err << "tvquery: cannot read " << name << ": " << std::strerror(errno) << "\n";
@@ -72,7 +73,7 @@ int run_rate(const tariff::Configuration& config, const std::string& file, const
       break;
     }
     if (n == 0) break;
-    filter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), rows);
+    filter.feed(std::string_view(buffer.get(), static_cast<std::size_t>(n)), rows);
     if (filter.stop_code() != 0) return refused();
     if (rows.size() >= chunk) put();
   }

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/program_answer.h"
 #include "common/shown_text.h"
@@ -72,6 +73,11 @@ constexpr std::string_view databases_text =
     "A database the configuration names is looked for as given, then in each directory of PATH,\n"
     "then beside TARIVON.CFG.\n";
 
+// What a lookup said of files of other users it passed over or used, one line each.
+void write_warnings(const std::vector<std::string>& warnings, std::ostream& err) {
+  for (const std::string& warning : warnings) err << "tvquery: " << warning << "\n";
+}
+
 // tvquery --periods: the schedule in the file's own format, behind a comment saying where it came from.
 int write_periods(const tariff::LoadedPeriods& periods, std::ostream& out, std::ostream& err) {
   out << "# The week of rate periods in force: "
@@ -104,14 +110,14 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
     std::string periods_error;
     const std::optional<tariff::LoadedPeriods> periods = tariff::load_periods(search, periods_error);
     if (periods) {
-      for (const std::string& warning : periods->warnings) err << "tvquery: " << warning << "\n";
+      write_warnings(periods->warnings, err);
       return write_periods(*periods, out, err);
     }
     err << "tvquery: " << periods_error << "\n";
     return exit_no_configuration;
   }
   tariff::ConfigurationLookup lookup = tariff::open_configuration(search);
-  for (const std::string& warning : lookup.warnings) err << "tvquery: " << warning << "\n";
+  write_warnings(lookup.warnings, err);
   if (lookup.failure) {
     err << "tvquery: cannot read " << *lookup.failure << "\n";
     return exit_no_configuration;
@@ -122,10 +128,17 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
         << tariff::describe_configuration_places(search, "  ");
     return exit_no_configuration;
   }
-  tariff::Configuration config = tariff::read_configuration(std::move(*lookup.file));
+  std::string read_failure;
+  std::optional<tariff::Configuration> read =
+      tariff::read_configuration(std::move(*lookup.file), read_failure);
+  if (!read) {
+    err << "tvquery: cannot read " << read_failure << "\n";
+    return exit_no_configuration;
+  }
+  tariff::Configuration& config = *read;
   std::vector<std::string> passed_over;
   tariff::check_databases(config, &passed_over);
-  for (const std::string& warning : passed_over) err << "tvquery: " << warning << "\n";
+  write_warnings(passed_over, err);
   for (const int line : config.infinite_rate_lines)
     err << "tvquery: TARIVON.CFG:" << line
         << ": the rate is beyond the range of a float; the amounts that use it are no numbers\n";
@@ -138,9 +151,10 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
     options.asterisk = q->asterisk;
     options.split = q->split;
     if (q->by) options.by = total_key(*q->by);
-    options.load_week = [search](std::string& periods_error) -> std::optional<tariff::PeriodWeek> {
+    options.load_week = [search, &err](std::string& periods_error) -> std::optional<tariff::PeriodWeek> {
       std::optional<tariff::LoadedPeriods> periods = tariff::load_periods(search, periods_error);
       if (!periods) return std::nullopt;
+      write_warnings(periods->warnings, err);
       return std::move(periods->week);
     };
     return run_rate(config, q->rate_file, options, out, err);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -113,7 +114,9 @@ std::optional<float> parse_rate(std::string_view value) {
   return negative ? -f : f;
 }
 
-Configuration read_configuration(common::DosTextIn file) {
+namespace {
+
+Configuration read_lines(common::DosTextIn& file) {
   Configuration config;
   std::string line;
   line.reserve(config_line_size);
@@ -127,11 +130,22 @@ Configuration read_configuration(common::DosTextIn file) {
       if (std::isinf(*rate)) config.infinite_rate_lines.push_back(n);
     }
   }
-  return config;  // the file closes here
+  return config;
 }
 
-Configuration read_configuration(ConfigurationFile file) {
-  Configuration config = read_configuration(std::move(file.in));
+}  // namespace
+
+Configuration read_configuration(common::DosTextIn file) {
+  return read_lines(file);  // and the file closes here
+}
+
+std::optional<Configuration> read_configuration(ConfigurationFile file, std::string& failure) {
+  // Only the lines are read: a failure past them is none of the configuration's.
+  Configuration config = read_lines(file.in);
+  if (file.in.failed()) {
+    failure = file.path.string() + ": " + std::strerror(file.in.error());
+    return std::nullopt;
+  }
   std::error_code ec;
   config.directory = std::filesystem::absolute(file.path, ec).parent_path();
   if (ec) config.directory = file.path.parent_path();

@@ -70,9 +70,11 @@ std::optional<std::size_t> read_config_line(common::DosTextIn& in, std::string& 
 std::optional<float> parse_rate(std::string_view value);
 
 // Reads the config_line_count lines into a fresh configuration and closes the file. Lines missing at the end
-// of a short file count as lines without '='.
+// of a short file count as lines without '='; a read that fails ends the lines as the end would.
 Configuration read_configuration(common::DosTextIn file);
-Configuration read_configuration(ConfigurationFile file);  // and keeps its directory
+// The same for the file found, keeping its directory; but a read that fails is no short file: nothing,
+// with `failure` set to its name and why, as ConfigurationLookup::failure says it.
+std::optional<Configuration> read_configuration(ConfigurationFile file, std::string& failure);
 
 // The database of area code area_codes[area], open at its start: its name as configured located
 // (locate_data_file, beside the configuration as the last place); nothing when it has none, or

@@ -108,6 +108,17 @@ TEST_F(TarivonTest, TarivonCfgNamingNoFileEndsWithTheMessageNameAndReason) {
                           ": No such file or directory\n");
 }
 
+// A configuration found whose read fails is no short file with rates of 0: the message, then its
+// name and the reason.
+TEST_F(TarivonTest, ConfigurationWhoseReadFailsEndsWithTheMessageNameAndReason) {
+  std::filesystem::remove("TARIVON.CFG");
+  std::filesystem::create_symlink("/proc/self/mem", "TARIVON.CFG");  // its first read fails
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(p.output, "\nCould not find TARIVON.CFG configuration file!\n");
+  EXPECT_EQ(p.errors, "tarivon: cannot read TARIVON.CFG: Input/output error\n");
+  EXPECT_EQ(p.seen.size(), 0u);  // no splash
+}
+
 TEST_F(TarivonTest, ConfigurationInAPathDirectoryIsUsed) {
   std::filesystem::create_directory("etc");
   std::filesystem::rename("TARIVON.CFG", "etc/TARIVON.CFG");

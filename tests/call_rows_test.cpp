@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -434,6 +436,42 @@ TEST_F(CallRows, PeriodsPrintsTheScheduleInForceAndRefusesABrokenOne) {
     EXPECT_EQ(r.out, "") << c.calls;
     EXPECT_TRUE(r.err.starts_with("tvquery: ") && r.err.ends_with(gap)) << r.err;
   }
+}
+
+// A PERIODS.CFG that every user can write is passed over for the standard week, and whatever asks
+// for the week says so on standard error; rows that name their period never ask.
+TEST_F(CallRows, PeriodsPassedOverAreSaidByEveryRunThatUsesTheWeek) {
+  write_file("PERIODS.CFG", "$ *\n");
+  std::filesystem::permissions("PERIODS.CFG", std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::add);
+  struct WarnCase {
+    std::vector<std::string_view> args;
+    std::string calls;
+    bool warned;
+  };
+  const WarnCase cases[] = {
+      {{"--periods"}, "", true},
+      {{"--rate", "calls.csv"}, "number,seconds,start\n312-684,60,2026-12-24 10:00\n", true},
+      {{"--rate", "--by", "date", "calls.csv"}, "number,seconds,start\n312-684,60,2026-12-24 10:00\n", true},
+      {{"--rate", "calls.csv"}, "number,seconds,period\n312-684,60,$$\n", false},
+      {{"--rate", "calls.csv"}, "312-684,1\n", false},
+  };
+  for (const WarnCase& c : cases) {
+    SCOPED_TRACE(c.calls);
+    write_file("calls.csv", c.calls);
+    const Outcome r = tvquery(c.args);
+    EXPECT_EQ(r.code, query::exit_found) << r.err;
+    if (!c.warned) {
+      EXPECT_EQ(r.err, "");
+      continue;
+    }
+    EXPECT_TRUE(r.err.starts_with("tvquery: PERIODS.CFG ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with(": passed over\n")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // once, however many rows
+  }
+  // The week used is the standard one, not the file's: 10:00 on a Thursday is $$$.
+  write_file("calls.csv", "number,seconds,start\n312-684,60,2026-12-24 10:00\n");
+  EXPECT_NE(tvquery({"--rate", "calls.csv"}).out.find(",$$$,"), std::string::npos);
 }
 
 // A record file without a header: start, number, seconds and a note, some rows not rated.

@@ -192,7 +192,10 @@ TEST(OpenConfiguration, FindsTheFileHereThenInPath) {
   write_file("etc/tarivon.cfg", join(numbered_lines()));
   tariff::ConfigurationLookup in = tariff::open_configuration(isolated_search(dir.path()));
   ASSERT_TRUE(in.file);
-  EXPECT_EQ(tariff::read_configuration(std::move(*in.file)).database_names[2], "DB815");
+  std::string failure;
+  const std::optional<Configuration> c = tariff::read_configuration(std::move(*in.file), failure);
+  ASSERT_TRUE(c) << failure;
+  EXPECT_EQ(c->database_names[2], "DB815");
   EXPECT_EQ(tariff::config_missing_message, "\nCould not find TARIVON.CFG configuration file!\n");
 }
 
@@ -463,7 +466,8 @@ TEST(CheckDatabases, FindsDatabasesBesideTheConfiguration) {
   std::optional<tariff::ConfigurationFile> file = tariff::open_configuration(search).file;
   std::filesystem::current_path(dir.path());
   ASSERT_TRUE(file);
-  Configuration c = tariff::read_configuration(std::move(*file));
+  std::string failure;
+  Configuration c = tariff::read_configuration(std::move(*file), failure).value();
   EXPECT_EQ(c.directory, dir.path() / "conf");
 
   c.database_names = {"AC312.TVF", "sub/b.tvf", "HERE.TVF"};

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/dos_text.h"
+#include "common/plain_scan.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -311,6 +313,54 @@ TEST(FindPrefix, FindsEveryRecordAroundTheEndOfARead) {
       }
     }
   }
+}
+
+// Every record the bulk reader hands out, in order, is the one a loop of read_record reads, the
+// record reused as that loop reuses it: around the end of the first read, with a line of each kind
+// the careful way must take there or next to a plain one, and with a last line without its end.
+TEST(ForEachRecord, HandsOutWhatReadRecordReads) {
+  struct Odd {
+    const char* name;
+    std::string line;
+  };
+  const Odd odds[] = {
+      {"short", "SHORT\r\n"},
+      {"long", "LONGER THAN TWENTY-SEVEN CHARS 346B\r\n"},
+      {"CR inside", "CR\rINSIDE                347C\r\n"},
+      {"bare LF", "BARE LF                348*\n"},
+      {"Ctrl-Z", "BEFORE THE END         349B\x1a"},
+      {"no line end", "TAIL"},
+  };
+  const auto all_of = [](const std::function<void(common::DosTextIn&, std::vector<std::string>&)>& read) {
+    auto in = common::DosTextIn::open("db.tvf");
+    std::vector<std::string> records;
+    read(*in, records);
+    return records;
+  };
+  const auto shown = [](const PrefixRecord& r) {
+    return str(r.locale.data()) + "|" + r.prefix.data() + "|" + r.band.data();
+  };
+  WorkDir dir;
+  const std::size_t read_end = common::DosTextIn::buffer_size / 29;
+  std::string plain;
+  for (std::size_t i = 0; i < read_end + 100; ++i)
+    plain += disk_record("TOWN" + std::to_string(i), std::to_string(200 + i % 800), 'C');
+  for (const Odd& odd : odds)
+    for (const std::size_t record :
+         {std::size_t{0}, std::size_t{1}, read_end - 1, read_end, read_end + 1, read_end + 100}) {
+      SCOPED_TRACE(std::string(odd.name) + " line before record " + std::to_string(record));
+      write_file("db.tvf", std::string(plain).insert(record * 29, odd.line));
+      const std::vector<std::string> careful =
+          all_of([&](common::DosTextIn& in, std::vector<std::string>& out) {
+            PrefixRecord r{};
+            while (common::read_record(in, r)) out.push_back(shown(r));
+          });
+      const std::vector<std::string> bulk = all_of([&](common::DosTextIn& in, std::vector<std::string>& out) {
+        PrefixRecord r{};
+        common::for_each_record(in, r, [&](const PrefixRecord& each) { out.push_back(shown(each)); });
+      });
+      ASSERT_EQ(bulk, careful);
+    }
 }
 
 // A reader that takes whole pieces finds each fill on a cache line and holding whole pieces, fill

@@ -19,7 +19,8 @@ TEST(SampleData, ConfigurationNamesThreeWellFormedDatabasesWithAffordableRates) 
   std::filesystem::current_path(data_dir);
   auto in = tariff::open_configuration().file;
   ASSERT_TRUE(in);
-  tariff::Configuration config = tariff::read_configuration(std::move(*in));
+  std::string failure;
+  tariff::Configuration config = tariff::read_configuration(std::move(*in), failure).value();
   tariff::check_databases(config);
 
   for (const std::string& name : config.database_names) {

@@ -399,6 +399,32 @@ TEST_F(Tvquery, ProgramGivesItsExitCodesAndStreams) {
   EXPECT_EQ(run_program("344").code, 3);
 }
 
+// A configuration found whose read fails, at once or part-way through its lines, is named with the
+// reason and taken for no configuration: never as a short file whose missing lines have no rates.
+TEST_F(Tvquery, ConfigurationWhoseReadFailsIsNamedAndNotTakenAsShort) {
+  struct Case {
+    const char* name;
+    bool proc_mem;          // TARIVON.CFG is /proc/self/mem, whose first read fails
+    const char* preloaded;  // else the fault library fails the reads after some bytes
+  };
+  for (const Case& c :
+       {Case{"the first read", true, ""},
+        Case{"a read after the first line", false,
+             "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD=" FILE_FAULTS_PATH
+             " TARIVON_FAIL_READ_AFTER=20 "}}) {
+    SCOPED_TRACE(c.name);
+    if (c.proc_mem) {
+      fs::remove("TARIVON.CFG");
+      fs::create_symlink("/proc/self/mem", "TARIVON.CFG");
+    }
+    const Outcome r =
+        test::run_shell(std::string(c.preloaded) + "PATH=/nonexistent " + TVQUERY_PATH + " 344");
+    EXPECT_EQ(r.code, query::exit_no_configuration);
+    EXPECT_EQ(r.err, "tvquery: cannot read TARIVON.CFG: Input/output error\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 constexpr const char* as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
 
 bool can_act_as_another_user() {
@@ -628,7 +654,8 @@ TEST_F(Tvquery, RateOutputOfPartsJoinedIsTheOutputOfTheWhole) {
   {
     std::optional<tariff::ConfigurationFile> file = tariff::open_configuration().file;
     ASSERT_TRUE(file);
-    config = tariff::read_configuration(std::move(*file));
+    std::string failure;
+    config = tariff::read_configuration(std::move(*file), failure).value();
   }
   const auto rate = [&](std::string_view text, std::size_t piece) {
     query::RateFilter filter(config, false);
@@ -660,7 +687,8 @@ TEST_F(Tvquery, RateTableFindsWhatFindPrefixFinds) {
   {
     std::optional<tariff::ConfigurationFile> file = tariff::open_configuration().file;
     ASSERT_TRUE(file);
-    config = tariff::read_configuration(std::move(*file));
+    std::string failure;
+    config = tariff::read_configuration(std::move(*file), failure).value();
   }
   const query::PrefixTable table(config);
   for (std::size_t area = 0; area < tariff::area_count; ++area)

@@ -99,7 +99,12 @@ void Session::suspend() {
   if (fd_ < 0) return;
   signals::take_continue();  // a continue from before the Ctrl-Z does not count
   give_back();
-  if (!signals::take_continue()) signals::stop_self();  // until continued
+  if (!signals::take_continue()) {
+    signals::stop_self();  // until continued
+    // The continue that ended the stop is seen to here: left standing, the caller would take
+    // it for a stop and continue from outside and take the terminal over again.
+    signals::take_continue();
+  }
   take();
 }
 

@@ -193,6 +193,13 @@ TEST_P(CtrlZUnderAParent, CtrlZAndFgAlwaysComeBack) {
         << "not redrawn: " << r.pty->output().substr(mark);
     r.pty->send("3");  // and it takes a key
     ASSERT_TRUE(r.row_has(3, "Enter Prefix:  3")) << r.vt.text();
+    // Taken over and drawn once: the continue that ended the stop is not seen again as one from outside.
+    const std::string since_fg = r.pty->output().substr(mark);
+    std::size_t take_overs = 0;
+    for (std::size_t at = since_fg.find("\x1b[?1049h"); at != std::string::npos;
+         at = since_fg.find("\x1b[?1049h", at + 1))
+      ++take_overs;
+    ASSERT_EQ(take_overs, 1u) << since_fg;
     r.pty->send("\x7f");
     ASSERT_TRUE(r.row_lacks(3, "Enter Prefix:  3")) << r.vt.text();
   }
