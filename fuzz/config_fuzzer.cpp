@@ -90,7 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::optional<tariff::ConfigurationFile> in = tariff::open_configuration().file;
   check(in.has_value(), "the configuration in the working directory was not found");
-  tariff::Configuration config = tariff::read_configuration(std::move(*in));
+  std::string failure;
+  std::optional<tariff::Configuration> read = tariff::read_configuration(std::move(*in), failure);
+  check(read.has_value(), "a configuration just written could not be read");
+  tariff::Configuration config = std::move(*read);
 
   std::string text;
   for (std::size_t i = 0; i < size && data[i] != 0x1A; ++i)
