@@ -402,6 +402,8 @@ long timed_ms(DemoRun& r, const char* what) {
   return ms;
 }
 
+constexpr double tick_ms = 65536.0 * 1000 / 1193182;
+
 TEST(TerminalE2E, FramesPauseAbout15MsAndSilentTonesKeepTheirTime) {
   DemoRun r({KITDEMO_PATH});
   ASSERT_TRUE(r.ready());
@@ -416,8 +418,10 @@ TEST(TerminalE2E, FramesPauseAbout15MsAndSilentTonesKeepTheirTime) {
   for (DemoRun* run : {&r, &silenced}) {
     run->pty->send("T");
     long tones = timed_ms(*run, "Tones: 18");
-    EXPECT_GE(tones, 17 * 1000 / 18.2);
-    EXPECT_LE(tones, 18 * 1000 / 18.2 + 150);
+    // A tick is 65536 / 1193182 s (54.93 ms, not 1000 / 18.2); the demo shows whole milliseconds,
+    // cut down, so 17 ticks can read as 933.
+    EXPECT_GE(tones, 17 * tick_ms - 1);
+    EXPECT_LE(tones, 18 * tick_ms + 150);
   }
 }
 
