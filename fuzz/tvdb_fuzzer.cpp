@@ -18,11 +18,10 @@
 
 #include "common/csv.h"
 #include "common/prefix_db.h"
-#include "dbtool/export.h"
-#include "dbtool/out_buffer.h"
 #include "dbtool/tvdb.h"
 #include "fuzz/check.h"
 #include "fuzz/scratch_dir.h"
+#include "tests/support/exported_rows.h"
 
 namespace {
 
@@ -74,17 +73,9 @@ void csv_round_trip(std::string_view text) {
 
 // The export's rows of the file at `path`, by its block path or record by record.
 std::string exported_rows(const std::string& path, bool per_record) {
-  std::optional<common::DosTextIn> in = common::DosTextIn::open(path);
-  check(in.has_value(), "cannot open the scratch database");
-  std::ostringstream out;
-  {
-    dbtool::OutBuffer csv(out);
-    if (per_record)
-      dbtool::export_rows_per_record(*in, csv);
-    else
-      dbtool::export_rows(*in, csv);
-  }
-  return out.str();
+  std::optional<std::string> rows = test::exported_rows(path, per_record);
+  check(rows.has_value(), "cannot open the scratch database");
+  return *rows;
 }
 
 // The block path of the export writes what reading record by record writes: for the bytes alone, and

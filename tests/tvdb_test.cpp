@@ -23,6 +23,7 @@
 #include "dbtool/export.h"
 #include "dbtool/out_buffer.h"
 #include "tests/support/child_process.h"
+#include "tests/support/exported_rows.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -258,17 +259,7 @@ TEST_F(Tvdb, ExportWritesTheRecordsAsCsvInUtf8) {
 
 // The rows of a file as the export writes them, by its block path or record by record.
 std::string exported(const std::string& name, bool per_record) {
-  std::optional<common::DosTextIn> in = common::DosTextIn::open(name);
-  if (!in) return "cannot open " + name;
-  std::ostringstream out;
-  {
-    dbtool::OutBuffer csv(out);
-    if (per_record)
-      dbtool::export_rows_per_record(*in, csv);
-    else
-      dbtool::export_rows(*in, csv);
-  }
-  return out.str();
+  return test::exported_rows(name, per_record).value_or("cannot open " + name);
 }
 
 // Where two exports part: the row number and both rows; empty when they are the same.
