@@ -29,14 +29,14 @@ constexpr std::size_t block_records = plain_block_records;
 constexpr std::size_t block_bytes = plain_block_bytes;
 static_assert(block_bytes % 64 == 0);
 
-// Per byte of a block, two constants that turn it into a value of at least 0x20 exactly when it
+// Per byte of a block, a constant that turns it into a value of at least 0x20 exactly when it
 // is what a plain record holds there: any byte from 0x20 up inside the 27 bytes of a record
 // (other control bytes and NUL are rare there and go the careful way), CR and LF exactly at the
 // line end. There x ^ flip is 0xFF for the right byte and less for any other, and the saturating
-// subtraction of 0xDF leaves 0x20 or less than 0x20; elsewhere both are 0.
+// subtraction of 0xDF (the flip, 0xF2 or 0xF5, capped at 0xDF) leaves 0x20 or less than 0x20;
+// elsewhere the flip is 0 and so is what is subtracted.
 struct BlockConstants {
   alignas(64) unsigned char flip[block_bytes];
-  alignas(64) unsigned char lower[block_bytes];
 };
 
 constexpr BlockConstants make_block_constants() {
@@ -44,7 +44,6 @@ constexpr BlockConstants make_block_constants() {
   for (std::size_t i = 0; i < block_bytes; ++i) {
     std::size_t column = i % disk_record_bytes;
     c.flip[i] = column == record_width ? 0xFF ^ '\r' : column == record_width + 1 ? 0xFF ^ '\n' : 0;
-    c.lower[i] = column >= record_width ? 0xDF : 0;
   }
   return c;
 }
@@ -75,27 +74,32 @@ inline std::uint32_t key_difference(const char* p, std::size_t r, std::uint32_t 
 // vector turned as above and the least of them kept, and beside it every record's prefix field
 // compared with the key, without a branch. The block comes from the level 2 cache after a read,
 // so the loads of the vectors are what the pass waits for; the compares are done in that shadow
-// instead of in a second pass after it.
-#define BLOCK_SCAN(name, target, vec, loadu, load, xor_, subs, min, set1, any_below_0x20)           \
-  target Block name(const char* p, std::uint32_t key) {                                             \
-    constexpr std::size_t vectors = block_bytes / sizeof(vec);                                      \
-    vec least = set1(-1);                                                                           \
-    std::uint32_t nearest = ~std::uint32_t{0};                                                      \
-    _Pragma("GCC unroll 128") for (std::size_t s = 0;                                               \
-                                   s < (vectors > block_records ? vectors : block_records); ++s) {  \
-      if (s < vectors) {                                                                            \
-        const std::size_t i = s * sizeof(vec);                                                      \
-        vec x = xor_(loadu(reinterpret_cast<const vec*>(p + i)),                                    \
-                     load(reinterpret_cast<const vec*>(block_constants.flip + i)));                 \
-        least = min(least, subs(x, load(reinterpret_cast<const vec*>(block_constants.lower + i)))); \
-      }                                                                                             \
-      if (s < block_records) {                                                                      \
-        const std::uint32_t d = key_difference(p, s, key);                                          \
-        nearest = d < nearest ? d : nearest;                                                        \
-      }                                                                                             \
-    }                                                                                               \
-    if (any_below_0x20) return Block::not_plain;                                                    \
-    return nearest == 0 ? Block::holds_key : Block::plain;                                          \
+// instead of in a second pass after it. What is subtracted is worked out from the flip in a
+// register rather than loaded from a second table: one load fewer per vector, about a third of
+// the pass. The empty asm hides the flip's value, or the compiler would fold the two back into a
+// table of its own.
+#define BLOCK_SCAN(name, target, vec, loadu, load, xor_, subs, min, set1, any_below_0x20)          \
+  target Block name(const char* p, std::uint32_t key) {                                            \
+    constexpr std::size_t vectors = block_bytes / sizeof(vec);                                     \
+    vec least = set1(-1);                                                                          \
+    const vec cap = set1(static_cast<char>(0xDF));                                                 \
+    std::uint32_t nearest = ~std::uint32_t{0};                                                     \
+    _Pragma("GCC unroll 128") for (std::size_t s = 0;                                              \
+                                   s < (vectors > block_records ? vectors : block_records); ++s) { \
+      if (s < vectors) {                                                                           \
+        const std::size_t i = s * sizeof(vec);                                                     \
+        vec flip = load(reinterpret_cast<const vec*>(block_constants.flip + i));                   \
+        __asm__("" : "+v"(flip));                                                                  \
+        vec x = xor_(loadu(reinterpret_cast<const vec*>(p + i)), flip);                            \
+        least = min(least, subs(x, min(flip, cap)));                                               \
+      }                                                                                            \
+      if (s < block_records) {                                                                     \
+        const std::uint32_t d = key_difference(p, s, key);                                         \
+        nearest = d < nearest ? d : nearest;                                                       \
+      }                                                                                            \
+    }                                                                                              \
+    if (any_below_0x20) return Block::not_plain;                                                   \
+    return nearest == 0 ? Block::holds_key : Block::plain;                                         \
   }
 
 BLOCK_SCAN(block_scan_sse2, , __m128i, _mm_loadu_si128, _mm_load_si128, _mm_xor_si128, _mm_subs_epu8,
