@@ -17,7 +17,9 @@ namespace common {
 namespace {
 
 // Opens without blocking (a FIFO with no peer would hang the program), keeps the descriptor only
-// when fstat on it shows a file type we accept, then makes it blocking again for the stream.
+// when fstat on it shows a file type we accept, then makes it blocking again for the stream. On a
+// regular file the flag changes nothing (its reads and writes block all the same), so it is left
+// there: two calls fewer on every open of a database.
 std::FILE* open_checked(const std::filesystem::path& path, int flags, const char* mode,
                         bool (*accept)(mode_t)) {
   int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -27,8 +29,8 @@ std::FILE* open_checked(const std::filesystem::path& path, int flags, const char
     ::close(fd);
     return nullptr;
   }
-  int fl = ::fcntl(fd, F_GETFL);
-  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  if (!S_ISREG(st.st_mode))
+    if (int fl = ::fcntl(fd, F_GETFL); fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   std::FILE* f = ::fdopen(fd, mode);
   if (f == nullptr) ::close(fd);
   return f;
