@@ -2,6 +2,8 @@
 // configuration file also beside it; the installed data directory.
 #include "common/locate_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -27,9 +29,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool is_regular(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_regular_file(p, ec);  // follows links; a directory or a device is not a database
+// What lstat says of `p` when it is a regular file or a link to one; nothing for anything else (a
+// directory or a device is not a database). The trust rule reads the same status, so a plain file
+// is looked at once.
+std::optional<struct stat> regular_file_status(const fs::path& p) {
+  struct stat link {};
+  if (::lstat(p.c_str(), &link) != 0) return std::nullopt;
+  if (S_ISREG(link.st_mode)) return link;
+  struct stat target {};
+  if (S_ISLNK(link.st_mode) && ::stat(p.c_str(), &target) == 0 && S_ISREG(target.st_mode)) return link;
+  return std::nullopt;
 }
 
 std::string lowered(std::string_view name) {
@@ -90,9 +99,10 @@ struct Trust {
   enum Rule { any, search, named } rule = any;  // named: the user's own word, used with a warning
   Distrusted* notes = nullptr;
 
-  bool admits(const fs::path& file) const {
+  // `link`: what lstat said of the file.
+  bool admits(const fs::path& file, const struct stat& link) const {
     if (rule == any) return true;
-    std::optional<std::string> reason = distrust_reason(file);
+    std::optional<std::string> reason = distrust_reason(file, link);
     if (!reason) return true;
     if (notes)
       notes->push_back(file.string() + " " + *reason +
@@ -108,8 +118,8 @@ struct Trust {
 std::optional<fs::path> find_in_directory(const fs::path& dir, const std::string& file_name,
                                           Listed listed = Listed::kept, const Trust& trust = {}) {
   fs::path exact = dir.empty() ? fs::path(file_name) : dir / file_name;
-  if (is_regular(exact)) {
-    if (trust.admits(exact)) return exact;
+  if (const std::optional<struct stat> status = regular_file_status(exact)) {
+    if (trust.admits(exact, *status)) return exact;
     return std::nullopt;  // another case of the same name would be the same hands' work
   }
 
@@ -121,7 +131,8 @@ std::optional<fs::path> find_in_directory(const fs::path& dir, const std::string
                              [](const auto& entry, const std::string& k) { return entry.first < k; });
   for (; it != names.end() && it->first == key; ++it) {
     fs::path candidate = dir.empty() ? fs::path(it->second) : dir / it->second;
-    if (is_regular(candidate) && trust.admits(candidate)) return candidate;
+    if (const std::optional<struct stat> status = regular_file_status(candidate))
+      if (trust.admits(candidate, *status)) return candidate;
   }
   return std::nullopt;
 }

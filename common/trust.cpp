@@ -42,11 +42,16 @@ std::optional<std::string> file_reason(const struct stat& st) {
 std::optional<std::string> distrust_reason(const fs::path& file) {
   struct stat link {};
   if (::lstat(file.c_str(), &link) != 0) return std::nullopt;
+  return distrust_reason(file, link);
+}
+
+std::optional<std::string> distrust_reason(const fs::path& file, const struct stat& link) {
   if (auto dir = open_directory(file)) return "is in " + dir->string() + ", which every user can write to";
   // A link is as good as whoever could have made it point elsewhere.
   if (S_ISLNK(link.st_mode) && !trusted_owner(link.st_uid)) return owner_reason(link.st_uid);
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+  // What is not a link is looked at once; a link's target needs a look of its own.
+  struct stat st = link;
+  if (S_ISLNK(link.st_mode) && ::stat(file.c_str(), &st) != 0) return std::nullopt;
   if (auto reason = file_reason(st)) return reason;
   if (S_ISLNK(link.st_mode)) {
     std::error_code ec;

@@ -1,6 +1,8 @@
 // Whether a file that a search came upon may be used: a file another user controls is not.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,5 +16,7 @@ namespace common {
 // reason reads after the file's name: "is owned by another user (uid 1000)". Nothing when the file
 // is trusted, or when it cannot be looked at (the open that follows says why).
 std::optional<std::string> distrust_reason(const std::filesystem::path& file);
+// The same, given what lstat said of `file` a moment ago, for a search that has just looked at it.
+std::optional<std::string> distrust_reason(const std::filesystem::path& file, const struct stat& link);
 
 }  // namespace common
