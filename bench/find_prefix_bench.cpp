@@ -1,5 +1,5 @@
 // The search of one prefix database against reading the same file plainly: a 100,000-record file,
-// searched for its last prefix, so every record is read. BM_SearchBesideRead times the two in turn
+// searched for its last prefix, so every record is read. BM_SearchBesideRead times them in turn
 // and gives their ratio; the others give each alone.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -100,7 +100,24 @@ bool plain_fread(const std::string& name, ReadBuffer& buffer) {
   return read;
 }
 
-// The floor: the plain read alone.
+// The same read, then one word of every 64-byte cache line looked at, which brings every byte to
+// the processor: no search can do less, since every byte may be a line end. It costs more than
+// the read alone because the kernel's copy into the buffer does not leave the bytes in the
+// processor's nearer caches.
+bool plain_fread_looked_at(const std::string& name, ReadBuffer& buffer) {
+  std::uint64_t seen = 0;
+  bool read = plain_fread(name, buffer, [&](const char* bytes, std::size_t n) {
+    for (std::size_t i = 0; i + sizeof seen <= n; i += 64) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i, sizeof word);
+      seen |= word;
+    }
+  });
+  benchmark::DoNotOptimize(seen);
+  return read;
+}
+
+// The plain read alone.
 void BM_PlainFread(benchmark::State& state) {
   const std::string name = database().path().string();
   auto buffer = std::make_unique<ReadBuffer>();
@@ -115,63 +132,42 @@ void BM_PlainFread(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFread)->Unit(benchmark::kMicrosecond);
 
-// A search, then the plain read, each timed on its own, over and over: on a shared host the
-// speed of memory changes from one second to the next, and two figures taken a minute apart
-// would differ by that as much as by the search. The counters give each one's mean and the ratio
-// of their sums.
+// A search, the plain read and the read that looks at every cache line, each timed on its own,
+// over and over: on a shared host the speed of memory changes from one second to the next, and
+// figures taken a minute apart would differ by that as much as by the search. The counters give
+// each one's mean, the ratio of the search's sum to the read's, and the same ratio for the read
+// that looks (the floor of any search).
 void BM_SearchBesideRead(benchmark::State& state) {
   using clock = std::chrono::steady_clock;
   const std::string name = database().path().string();
   auto buffer = std::make_unique<ReadBuffer>();
   common::PrefixRecord record;
-  clock::duration searching{}, reading{};
+  clock::duration searching{}, reading{}, looking{};
   for (auto _ : state) {
     const clock::time_point start = clock::now();
     bool found = common::find_prefix("999", name, record);
     benchmark::DoNotOptimize(found);
     const clock::time_point searched = clock::now();
     bool read = plain_fread(name, *buffer);
-    reading += clock::now() - searched;
+    const clock::time_point was_read = clock::now();
+    bool looked = plain_fread_looked_at(name, *buffer);
+    looking += clock::now() - was_read;
+    reading += was_read - searched;
     searching += searched - start;
-    if (!found || !read) {
+    if (!found || !read || !looked) {
       state.SkipWithError("the last prefix was not found, or the file could not be read");
       break;
     }
   }
   const double search_us = std::chrono::duration<double, std::micro>(searching).count();
   const double read_us = std::chrono::duration<double, std::micro>(reading).count();
+  const double look_us = std::chrono::duration<double, std::micro>(looking).count();
   state.counters["search_us"] = benchmark::Counter(search_us, benchmark::Counter::kAvgIterations);
   state.counters["read_us"] = benchmark::Counter(read_us, benchmark::Counter::kAvgIterations);
   state.counters["ratio"] = read_us > 0 ? search_us / read_us : 0;
+  state.counters["floor"] = read_us > 0 ? look_us / read_us : 0;
 }
 BENCHMARK(BM_SearchBesideRead)->Unit(benchmark::kMicrosecond);
-
-// The same read, then one word of every 64-byte cache line looked at, which brings every byte to
-// the processor: no search can do less, since every byte may be a line end. It costs more than
-// the read alone because the kernel's copy into the buffer does not leave the bytes in the
-// processor's nearer caches.
-void BM_PlainFreadLookedAt(benchmark::State& state) {
-  const std::string name = database().path().string();
-  auto buffer = std::make_unique<ReadBuffer>();
-  for (auto _ : state) {
-    std::uint64_t seen = 0;
-    bool read = plain_fread(name, *buffer, [&](const char* bytes, std::size_t n) {
-      for (std::size_t i = 0; i + sizeof seen <= n; i += 64) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        seen |= word;
-      }
-    });
-    benchmark::DoNotOptimize(seen);
-    if (!read) {
-      state.SkipWithError("cannot open the file");
-      break;
-    }
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * record_count *
-                          (common::record_width + 2));
-}
-BENCHMARK(BM_PlainFreadLookedAt)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
