@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -61,9 +62,6 @@ const char* find_in_block(const char* p, std::uint32_t key) {
   return nullptr;
 }
 
-// What one look at a block finds.
-enum class Block { not_plain, plain, holds_key };
-
 // The prefix field of record r of a block against `key`: 0 when they are equal.
 inline std::uint32_t key_difference(const char* p, std::size_t r, std::uint32_t key) {
   return (load4(p + r * disk_record_bytes + locale_width) ^ key) << 8;
@@ -79,7 +77,7 @@ inline std::uint32_t key_difference(const char* p, std::size_t r, std::uint32_t 
 // the pass. The empty asm hides the flip's value, or the compiler would fold the two back into a
 // table of its own.
 #define BLOCK_SCAN(name, target, vec, loadu, load, xor_, subs, min, set1, any_below_0x20)          \
-  target Block name(const char* p, std::uint32_t key) {                                            \
+  target PlainBlock name(const char* p, std::uint32_t key) {                                       \
     constexpr std::size_t vectors = block_bytes / sizeof(vec);                                     \
     vec least = set1(-1);                                                                          \
     const vec cap = set1(static_cast<char>(0xDF));                                                 \
@@ -98,8 +96,8 @@ inline std::uint32_t key_difference(const char* p, std::size_t r, std::uint32_t 
         nearest = d < nearest ? d : nearest;                                                       \
       }                                                                                            \
     }                                                                                              \
-    if (any_below_0x20) return Block::not_plain;                                                   \
-    return nearest == 0 ? Block::holds_key : Block::plain;                                         \
+    if (any_below_0x20) return PlainBlock::not_plain;                                              \
+    return nearest == 0 ? PlainBlock::holds_key : PlainBlock::plain;                               \
   }
 
 BLOCK_SCAN(block_scan_sse2, , __m128i, _mm_loadu_si128, _mm_load_si128, _mm_xor_si128, _mm_subs_epu8,
@@ -113,32 +111,26 @@ BLOCK_SCAN(block_scan_avx512, __attribute__((target("avx512f,avx512bw"))), __m51
            _mm512_load_si512, _mm512_xor_si512, _mm512_subs_epu8, _mm512_min_epu8, _mm512_set1_epi8,
            _mm512_cmplt_epu8_mask(least, _mm512_set1_epi8(0x20)) != 0)
 #undef BLOCK_SCAN
+#endif
 
-using BlockScan = Block (*)(const char*, std::uint32_t);
-BlockScan pick_block_scan() {
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512bw")) return block_scan_avx512;
-  if (__builtin_cpu_supports("avx2")) return block_scan_avx2;
-  return block_scan_sse2;
-}
-
-// Whether the block at p is 64 plain CR LF records, and whether one of them holds the key.
-Block block_scan(const char* p, std::uint32_t key) {
-  static const BlockScan scan = pick_block_scan();
-  return scan(p, key);
-}
-#else
-Block block_scan(const char* p, std::uint32_t key) {
+// The same look one record at a time: what any processor runs, and what the others must answer.
+PlainBlock block_scan_portable(const char* p, std::uint32_t key) {
   std::uint32_t nearest = ~std::uint32_t{0};
   for (std::size_t r = 0; r < block_records; ++r) {
     const char* record = p + r * disk_record_bytes;
     if (record[record_width] != '\r' || record[record_width + 1] != '\n' || record_has_control(record))
-      return Block::not_plain;
+      return PlainBlock::not_plain;
     nearest = std::min(nearest, key_difference(p, r, key));
   }
-  return nearest == 0 ? Block::holds_key : Block::plain;
+  return nearest == 0 ? PlainBlock::holds_key : PlainBlock::plain;
 }
-#endif
+
+// Whether the block at p is 64 plain CR LF records, and whether one of them holds the key: the
+// widest way the processor has.
+PlainBlock block_scan(const char* p, std::uint32_t key) {
+  static const BlockScan scan = block_scan_ways().back().scan;
+  return scan(p, key);
+}
 
 // The prefix as the three bytes of a plain record's prefix field, when it can be one: three
 // characters, none of them NUL.
@@ -148,8 +140,19 @@ bool is_full_prefix(std::string_view prefix) {
 
 }  // namespace
 
+std::vector<BlockScanWay> block_scan_ways() {
+  std::vector<BlockScanWay> ways{{"portable", block_scan_portable}};
+#if defined(__x86_64__) && defined(__GNUC__)
+  __builtin_cpu_init();
+  ways.push_back({"sse2", block_scan_sse2});
+  if (__builtin_cpu_supports("avx2")) ways.push_back({"avx2", block_scan_avx2});
+  if (__builtin_cpu_supports("avx512bw")) ways.push_back({"avx512", block_scan_avx512});
+#endif
+  return ways;
+}
+
 bool plain_block(const char* p) {
-  return block_scan(p, 0) != Block::not_plain;
+  return block_scan(p, 0) != PlainBlock::not_plain;
 }
 
 bool scan_plain_records(DosTextIn& in, std::string_view prefix, PrefixRecord& record, bool& taken) {
@@ -175,9 +178,9 @@ bool scan_plain_records(DosTextIn& in, std::string_view prefix, PrefixRecord& re
     const char key_bytes[4] = {prefix[0], prefix[1], prefix[2], 0};
     const std::uint32_t key = load4(key_bytes);
     while (left() >= block_bytes) {
-      const Block block = block_scan(p, key);
-      if (block == Block::not_plain) break;
-      if (block == Block::holds_key)
+      const PlainBlock block = block_scan(p, key);
+      if (block == PlainBlock::not_plain) break;
+      if (block == PlainBlock::holds_key)
         if (const char* hit = find_in_block(p, key)) return found_at(hit, disk_record_bytes);
       last = p + (block_records - 1) * disk_record_bytes;
       p += block_records * disk_record_bytes;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "common/dos_text.h"
 #include "common/prefix_db.h"
@@ -85,6 +86,22 @@ void for_each_record(DosTextIn& in, PrefixRecord& record, Each each) {
 // A block of plain CR LF records as the search checks them at once: 64 records, 1856 bytes.
 constexpr std::size_t plain_block_records = 64;
 constexpr std::size_t plain_block_bytes = plain_block_records * (record_width + 2);
+
+// What one look at a block finds: whether its 64 records are plain CR LF ones whose 27 bytes are
+// all 0x20 or more, and whether one of them holds the key.
+enum class PlainBlock { not_plain, plain, holds_key };
+
+// A way of looking at the block standing at p for `key` (a prefix's three bytes as a
+// little-endian word, its fourth byte 0).
+using BlockScan = PlainBlock (*)(const char* p, std::uint32_t key);
+struct BlockScanWay {
+  std::string_view name;
+  BlockScan scan;
+};
+
+// Every way of looking at a block that this build has and the processor it runs on can run: the
+// portable one first, the one the search uses last. Tests hold each to the portable one's answers.
+std::vector<BlockScanWay> block_scan_ways();
 
 // True when the block standing at p holds 64 plain CR LF records whose 27 bytes are all 0x20 or more
 // (a record with another control byte is plain too, but is left to the record-by-record look): one

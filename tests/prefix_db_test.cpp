@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -361,6 +362,49 @@ TEST(ForEachRecord, HandsOutWhatReadRecordReads) {
       });
       ASSERT_EQ(bulk, careful);
     }
+}
+
+// Every way of looking at a block that this processor runs answers as the portable one does, on
+// blocks of plain records damaged at random (control bytes anywhere, line ends changed), standing
+// on any alignment, for a key that one record holds, that none holds, and that differs from a
+// record's in one byte. The search only ever runs the widest way, so this is where the others
+// are tried.
+TEST(BlockScan, EveryWayAnswersAsThePortableOne) {
+  const std::vector<common::BlockScanWay> ways = common::block_scan_ways();
+  ASSERT_EQ(ways.front().name, "portable");
+  std::mt19937 rng(20261226);
+  auto key_of = [](const char* prefix) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(prefix[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(prefix[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(prefix[2])) << 16;
+  };
+  std::vector<char> buffer(common::plain_block_bytes + 64);
+  int answers[3] = {};
+  for (int round = 0; round < 3000; ++round) {
+    std::string block;
+    for (std::size_t r = 0; r < common::plain_block_records; ++r) {
+      std::string locale;
+      for (int i = 0; i < 23; ++i) locale.push_back(static_cast<char>(0x20 + rng() % 0xE0));
+      block += disk_record(locale, std::to_string(200 + rng() % 40), static_cast<char>('A' + rng() % 4));
+    }
+    for (int hit = static_cast<int>(rng() % 3); hit > 0; --hit) {
+      const std::size_t at = rng() % block.size();
+      block[at] = static_cast<char>(rng() % 2 ? rng() % 0x20 : rng() % 0x100);
+    }
+    const char* record = block.data() + rng() % common::plain_block_records * 29 + 23;
+    char near[3] = {record[0], record[1], static_cast<char>(record[2] ^ 1)};
+    const std::size_t offset = rng() % 64;
+    std::copy(block.begin(), block.end(), buffer.begin() + static_cast<std::ptrdiff_t>(offset));
+    for (std::uint32_t key : {key_of(record), key_of("999"), key_of(near)}) {
+      const common::PlainBlock expected = ways.front().scan(buffer.data() + offset, key);
+      ++answers[static_cast<int>(expected)];
+      for (const common::BlockScanWay& way : ways)
+        ASSERT_EQ(way.scan(buffer.data() + offset, key), expected)
+            << std::string(way.name) << ", round " << round << ", key " << std::hex << key;
+    }
+  }
+  // The rounds reach every answer, often.
+  for (int count : answers) EXPECT_GT(count, 500);
 }
 
 // A reader that takes whole pieces finds each fill on a cache line and holding whole pieces, fill
