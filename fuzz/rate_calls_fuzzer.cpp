@@ -297,8 +297,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (by > 0) options.by = static_cast<query::TotalKey>(by - 1);
   CallOptions rows_options = options;
   rows_options.by.reset();
-  // --split, --columns or --cdr alone still read call records; without any, the rows by key are
-  // read as records laid out by their header, as --by reads them.
+  // The rows --by sums: call records as --by reads them, laid out by their header when no other
+  // option says how (an empty --columns).
   if (!rows_options.needs_columns()) rows_options.columns.emplace();
 
   const std::vector<Line> lines = fuzz::lines_of(input);
