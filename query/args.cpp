@@ -22,6 +22,9 @@ struct Given {
   bool find = false;
   bool rate = false;
   bool periods = false;
+  // The values of --columns, --by and --cdr, read by the mode --rate.
+  std::optional<std::string> columns;
+  std::optional<std::string> by;
   std::optional<std::string> cdr;
   std::string rate_only;  // the first option given that goes only with --rate
   std::vector<std::string_view> operands;
@@ -91,20 +94,19 @@ bool take_options(std::span<const std::string_view> args, Given& g, std::string&
     } else if (arg == "--periods") {
       g.periods = true;
     } else if (arg == "--split") {
-      g.q.split = true;
+      g.q.rate.split = true;
       if (g.rate_only.empty()) g.rate_only = arg;
-    } else if (const std::optional<bool> taken =
-                   value_option(arg, args, k, "--columns", g.q.columns, error)) {
+    } else if (const std::optional<bool> taken = value_option(arg, args, k, "--columns", g.columns, error)) {
       if (!*taken) return false;
       if (g.rate_only.empty()) g.rate_only = "--columns";
-    } else if (const std::optional<bool> taken = value_option(arg, args, k, "--by", g.q.by, error)) {
+    } else if (const std::optional<bool> taken = value_option(arg, args, k, "--by", g.by, error)) {
       if (!*taken) return false;
       if (g.rate_only.empty()) g.rate_only = "--by";
     } else if (const std::optional<bool> taken = value_option(arg, args, k, "--cdr", g.cdr, error)) {
       if (!*taken) return false;
       if (g.rate_only.empty()) g.rate_only = "--cdr";
     } else if (arg == "--total") {
-      g.q.total = true;
+      g.q.rate.total = true;
     } else if (arg == "--help" || arg == "-h" || arg == "--version") {
       (arg == "--version" ? g.q.version : g.q.help) = true;
       return true;
@@ -129,19 +131,32 @@ bool read_rate(Given& g, std::string& error) {
   g.q.mode = QueryMode::rate;
   if (g.q.json) {
     error = "--json does not go with --rate, which writes CSV";
-  } else if (g.operands.size() > 1) {
-    error = "--rate takes one FILE at most";
-  } else if (g.cdr && *g.cdr != "asterisk") {
-    error = "--cdr knows asterisk (Master.csv), not '" + common::shown_text(*g.cdr) + "'";
-  } else if (g.q.by && !total_key(*g.q.by)) {
-    std::string keys;
-    for (const std::string_view k : total_key_names) keys += (keys.empty() ? "" : ", ") + std::string(k);
-    error = "--by takes one of " + keys + ", not '" + common::shown_text(*g.q.by) + "'";
-  } else if (!g.q.columns || parse_column_choices(*g.q.columns, error)) {
-    g.q.asterisk = g.cdr.has_value();
-    g.q.rate_file = g.operands.empty() ? "-" : g.operands[0];
+    return false;
   }
-  return error.empty();
+  if (g.operands.size() > 1) {
+    error = "--rate takes one FILE at most";
+    return false;
+  }
+  if (g.cdr && *g.cdr != "asterisk") {
+    error = "--cdr knows asterisk (Master.csv), not '" + common::shown_text(*g.cdr) + "'";
+    return false;
+  }
+  if (g.by) {
+    g.q.rate.by = total_key(*g.by);
+    if (!g.q.rate.by) {
+      std::string keys;
+      for (const std::string_view k : total_key_names) keys += (keys.empty() ? "" : ", ") + std::string(k);
+      error = "--by takes one of " + keys + ", not '" + common::shown_text(*g.by) + "'";
+      return false;
+    }
+  }
+  if (g.columns) {
+    g.q.rate.columns = parse_column_choices(*g.columns, error);
+    if (!g.q.rate.columns) return false;
+  }
+  g.q.rate.asterisk = g.cdr.has_value();
+  g.q.rate_file = g.operands.empty() ? "-" : g.operands[0];
+  return true;
 }
 
 bool read_lookup(Given& g, std::string& error) {
@@ -182,7 +197,7 @@ std::optional<QueryArgs> parse_query_args(std::span<const std::string_view> args
     error = "--find and --rate do not go together";
     return std::nullopt;
   }
-  if (g.q.total && !g.rate) {
+  if (g.q.rate.total && !g.rate) {
     error = "--total goes only with --rate";
     return std::nullopt;
   }

@@ -7,12 +7,10 @@
 
 #include "common/program_answer.h"
 #include "common/shown_text.h"
-#include "query/call_columns.h"
 #include "query/find.h"
 #include "query/lookup.h"
 #include "query/rate_filter.h"
 #include "query/report.h"
-#include "query/totals_by.h"
 #include "tariff/area_codes.h"
 #include "tariff/config.h"
 #include "tariff/period_week.h"
@@ -139,16 +137,10 @@ int run_periods(const tariff::ConfigSearch& search, std::ostream& out, std::ostr
   return write_periods(*periods, out, err);
 }
 
-// How --rate reads its rows, as the command line says; the week of rate periods is loaded only
-// when a row needs it, its warnings said then.
+// How --rate reads its rows, as the command line says, with the week of rate periods loaded only
+// when a row needs it (its warnings said then).
 CallOptions call_options(const QueryArgs& q, const tariff::ConfigSearch& search, std::ostream& err) {
-  CallOptions options;
-  options.total = q.total;
-  std::string error;
-  if (q.columns) options.columns = parse_column_choices(*q.columns, error);
-  options.asterisk = q.asterisk;
-  options.split = q.split;
-  if (q.by) options.by = total_key(*q.by);
+  CallOptions options = q.rate;
   options.load_week = [search, &err](std::string& periods_error) -> std::optional<tariff::PeriodWeek> {
     std::optional<tariff::LoadedPeriods> periods = tariff::load_periods(search, periods_error);
     if (!periods) return std::nullopt;
