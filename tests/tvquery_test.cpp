@@ -185,6 +185,38 @@ TEST_F(Tvquery, RefusesBadArgumentsWithCode2) {
   EXPECT_TRUE(tvquery({"--\x1b"}).err.starts_with("tvquery: unknown option '--\\x1B'"));
 }
 
+// An option with a value takes it joined by '=' or as the next argument, once.
+TEST_F(Tvquery, OptionsWithAValueTakeItOnceEitherWay) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {{"--find", "--find"}, ""},  // the value may look like an option
+      {{"--find="}, ""},           // an empty text is a text
+      {{"--find"}, "--find needs a TEXT"},
+      {{"--find=x", "--find", "y"}, "--find is given twice"},
+      {{"--rate", "--by", "band", "--by=date"}, "--by is given twice"},
+      {{"--rate", "--columns"}, "--columns needs a value"},
+      {{"--rate", "--cdr=asterisk", "--cdr", "asterisk"}, "--cdr is given twice"},
+      {{"--rate", "--columns=number=1,minutes=2,period=3", "--by", "band", "--cdr", "asterisk", "x.csv"}, ""},
+      {{"--cdr", "asterisk", "344"}, "--cdr goes only with --rate"},
+      {{"--by=band", "--split", "344"}, "--by goes only with --rate"},
+      {{"--split", "--total", "344"}, "--total goes only with --rate"},
+      {{"--findx"}, "unknown option '--findx'"},
+      {{"--by"}, "--by needs a value"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<query::QueryArgs> q = [&] {
+      std::string error;
+      std::optional<query::QueryArgs> read = query::parse_query_args(c.args, error);
+      EXPECT_EQ(error, c.message) << c.args[0];
+      return read;
+    }();
+    EXPECT_EQ(q.has_value(), c.message.empty()) << c.args[0];
+  }
+}
+
 TEST(PhoneNumber, ReadsEveryWrittenFormAndRefusesTheRest) {
   struct Case {
     const char* text;
