@@ -40,6 +40,12 @@ void RowRater::echo(RateRow& row, std::string_view line) {
   for (std::size_t k = 0; k < call_columns && k < n; ++k) append_shown_field(row.at(k), fields_[k]);
 }
 
+// The columns from area_code to locality, written together with their commas.
+void RowRater::found(RateRow& row, std::string_view columns) {
+  row.at(rate_column::area_code) += columns;
+  row.wrote(rate_column::area_code, rate_column::locality - rate_column::area_code + 1);
+}
+
 void RowRater::error(RateRow& row, std::string_view message) {
   append_shown_field(row.at(rate_column::error), message);
   row.end();
@@ -61,20 +67,13 @@ const Found* RowRater::find(RateRow& row) {
   std::string known, message;
   const Found* f = book_->find(*number, known, message);
   if (!f) {
-    row.at(rate_column::area_code) += known;
-    row.wrote(rate_column::area_code, rate_column::locality - rate_column::area_code + 1);
+    found(row, known);
     error(row, message);
   }
   return f;
 }
 
 void RowRater::line(std::string_view text, std::string& out) {
-  // A byte-order mark, which some editors write, is skipped at the start of any line (not only
-  // the first): a line is rated the same wherever the input was cut.
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-  if (ascii::trim(text).empty()) return;  // a blank line is no row
-
   RateRow row(out);
   if (!fields_.split(text)) {
     append_shown_field(row.at(rate_column::number), text);  // the line as it stands
@@ -93,8 +92,7 @@ void RowRater::line(std::string_view text, std::string& out) {
   const Found* f = find(row);
   if (!f) return;
   const auto found_error = [&](std::string_view message) {
-    row.at(rate_column::area_code) += f->columns;
-    row.wrote(rate_column::area_code, rate_column::locality - rate_column::area_code + 1);
+    found(row, f->columns);
     error(row, message);
   };
   const std::optional<int> minutes = tariff::parse_minutes(ascii::trim(fields_[rate_column::minutes]));
@@ -116,8 +114,7 @@ void RowRater::line(std::string_view text, std::string& out) {
   }
 
   const RateBook::Costs& c = book_->costs_of(*f->band, *minutes);
-  row.at(rate_column::area_code) += f->columns;
-  row.wrote(rate_column::area_code, rate_column::locality - rate_column::area_code + 1);
+  found(row, f->columns);
   for (std::size_t p = 0; p < c.amount.size(); ++p) {
     if (asked && *asked != p) continue;
     c.amount[p].append_to(row.at(rate_column::first_cost + p));

@@ -18,7 +18,8 @@ class RowRater {
  public:
   explicit RowRater(std::shared_ptr<RateBook> book);
 
-  // The row of one line of the input (its LF left out); nothing for a blank line.
+  // The row of one line of the input that is not blank, without its line end (LF or CR LF) and a
+  // byte-order mark before it.
   void line(std::string_view text, std::string& out);
   // The row of a line too long to be read.
   void too_long(std::string& out, std::string_view message);
@@ -30,6 +31,7 @@ class RowRater {
  private:
   void echo(RateRow& row, std::string_view line);
   const Found* find(RateRow& row);
+  static void found(RateRow& row, std::string_view columns);
   void error(RateRow& row, std::string_view message);
 
   std::shared_ptr<RateBook> book_;
