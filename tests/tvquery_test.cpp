@@ -54,7 +54,7 @@ class Tvquery : public ::testing::Test {
                                disk_record("A\\B TOWN", "603", 'B'));
     write_file("A708.TVF", disk_record("ALL THREE 708", "500", 'C') + disk_record("LOWER BAND", "601", 'b') +
                                disk_record("\"QUOTED\" M\x82LAN   ", "602", '*'));
-    write_file("A815.TVF", disk_record("ALL THREE 815", "500", '*'));
+    write_file("A815.TVF", disk_record("ALL THREE 815", "500", '*') + disk_record("NO BAND", "777", '\0'));
   }
   test::WorkDir dir;
 };
@@ -580,6 +580,7 @@ TEST_F(Tvquery, RatePricesEachRowInTheColumnsOfItsPeriodsAndMarksTheRest) {
        rate_row("212-344-1234,1,,212,344", "\"area code 212 is not one of 708, 312 and 815\"")},
       {"708-344-1234,1", rate_row("708-344-1234,1,,708,344", "prefix 344 is not in the database of 708")},
       {"708-601,1", rate_row("708-601,1,,708,601,b,LOWER BAND", "band b has no rates")},
+      {"815-777,1", rate_row("815-777,1,,815,777,,NO BAND", "band (none) has no rates")},
       {"31-344,1", rate_row("31-344,1", not_a_number)},
       {"312-199-1234,1", rate_row("312-199-1234,1", "number: the prefix 199 is below 200")},
       {"312-344,0", rate_row("312-344,0,,312,344,B,BRACKENFORD", bad_minutes)},
@@ -610,7 +611,7 @@ TEST_F(Tvquery, RatePricesEachRowInTheColumnsOfItsPeriodsAndMarksTheRest) {
   write_file("calls.csv", input);
   const Outcome r = tvquery({"--rate", "calls.csv"});
   EXPECT_EQ(r.code, query::exit_not_found);
-  EXPECT_EQ(r.err, "tvquery: 18 rows could not be rated\n");
+  EXPECT_EQ(r.err, "tvquery: 19 rows could not be rated\n");
   // Row by row, for a readable failure.
   std::istringstream got(r.out), want(expected);
   std::string got_row, want_row;
