@@ -83,7 +83,7 @@ void CallRows::rate(Result& r) {
   }
   r.period = name_of(period);
   if (!f->band) {
-    r.error = "band " + (f->band_shown.empty() ? std::string("(none)") : f->band_shown) + " has no rates";
+    r.error = no_rates_message(*f);
     return;
   }
   price(r, *f, *minutes, r.start ? &*r.start : nullptr, period);

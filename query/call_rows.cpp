@@ -213,8 +213,7 @@ void CallRows::finish(std::string& out) {
   out += "total";
   out.append(layout_ ? layout_->width - 1 : 0, ',');
   out += ",,,,,," + std::to_string(minutes_sum_) + "," + cost_sum_.text() + ",";
-  if (unrated_ > 0)
-    append_shown_field(out, std::to_string(unrated_) + (unrated_ == 1 ? " row" : " rows") + " not rated");
+  if (unrated_ > 0) append_shown_field(out, rows_text(unrated_) + " not rated");
   out += '\n';
 }
 

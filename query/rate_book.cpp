@@ -33,6 +33,10 @@ Found describe(const common::PrefixRecord& record, int area_code) {
 
 }  // namespace
 
+std::string no_rates_message(const Found& f) {
+  return "band " + (f.band_shown.empty() ? std::string("(none)") : f.band_shown) + " has no rates";
+}
+
 // Zero bytes are a Costs not yet priced: no text, no length, no value.
 static_assert(std::is_trivially_copyable_v<RateBook::Costs> &&
               std::is_trivially_destructible_v<RateBook::Costs>);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,9 @@ const std::string& rate_header();
 // A field as it goes into a row: each control byte and each byte that is no UTF-8 written as \xNN
 // (the output may be a terminal), then quoted as CSV needs.
 void append_shown_field(std::string& out, std::string_view field);
+
+// "1 row", "3 rows": a count of rows as the messages and the total rows say it.
+std::string rows_text(std::uint64_t count);
 
 // True when `text` is printable ASCII without a quote: written as it stands, nothing in it needs
 // escaping or quoting but a comma. Every row asks, so it looks at eight bytes at a time.

@@ -109,7 +109,7 @@ void RowRater::line(std::string_view text, std::string& out) {
     }
   }
   if (!f->band) {
-    found_error("band " + (f->band_shown.empty() ? std::string("(none)") : f->band_shown) + " has no rates");
+    found_error(no_rates_message(*f));
     return;
   }
 
@@ -129,9 +129,7 @@ void RowRater::total(std::string& out) const {
   row.at(rate_column::number) += "total";
   row.at(rate_column::minutes) += std::to_string(minutes_sum_);
   for (std::size_t p = 0; p < sums_.size(); ++p) row.at(rate_column::first_cost + p) += sums_[p].text();
-  if (unrated_ > 0)
-    append_shown_field(row.at(rate_column::error),
-                       std::to_string(unrated_) + (unrated_ == 1 ? " row" : " rows") + " not rated");
+  if (unrated_ > 0) append_shown_field(row.at(rate_column::error), rows_text(unrated_) + " not rated");
   row.end();
 }
 

@@ -84,7 +84,7 @@ int run_rate(const tariff::Configuration& config, const std::string& file, const
   }
   if (flush_or_report(out, err, exit_found) != exit_found || read_failed) return exit_no_configuration;
   if (const std::uint64_t unrated = filter.unrated_rows()) {
-    err << "tvquery: " << unrated << (unrated == 1 ? " row" : " rows") << " could not be rated\n";
+    err << "tvquery: " << rows_text(unrated) << " could not be rated\n";
     return exit_not_found;
   }
   return exit_found;
