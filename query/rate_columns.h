@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/csv.h"
 #include "tariff/periods.h"
 
 namespace query {
@@ -51,6 +52,10 @@ std::string rows_text(std::uint64_t count);
 // True when `text` is printable ASCII without a quote: written as it stands, nothing in it needs
 // escaping or quoting but a comma. Every row asks, so it looks at eight bytes at a time.
 bool plain_text(std::string_view text);
+
+// True when the fields `line` was split into go out exactly as the line stands: it is plain_text
+// and no field has a blank at either end (which would be quoted to keep it).
+bool echoes_as_read(std::string_view line, const common::CsvLine& fields);
 
 // One row, written into `out` from the left: each column goes where its place says, the columns
 // left out stay empty, and end() completes the row with its LF.

@@ -16,26 +16,17 @@ namespace ascii = common::ascii;
 // The columns of the call as read: number, minutes and an optional period.
 constexpr std::size_t call_columns = rate_column::period + 1;
 
-bool bare(std::string_view field) {
-  return field.empty() ||
-         (!ascii::is_in(field.front(), ascii::blanks) && !ascii::is_in(field.back(), ascii::blanks));
-}
-
 }  // namespace
 
 RowRater::RowRater(std::shared_ptr<RateBook> book) : book_(std::move(book)), fields_(call_columns) {}
 
 void RowRater::echo(RateRow& row, std::string_view line) {
   const std::size_t n = fields_.count();
-  // Most lines: three plain fields, or two, with no blank at either end of one.
-  if (n >= 2 && n <= call_columns && plain_text(line)) {
-    bool plain = true;
-    for (std::size_t k = 0; k < n; ++k) plain = plain && bare(fields_[k]);
-    if (plain) {
-      row.at(rate_column::number) += line;
-      row.wrote(rate_column::number, n);
-      return;
-    }
+  // Most lines: three plain fields, or two.
+  if (n >= 2 && n <= call_columns && echoes_as_read(line, fields_)) {
+    row.at(rate_column::number) += line;
+    row.wrote(rate_column::number, n);
+    return;
   }
   for (std::size_t k = 0; k < call_columns && k < n; ++k) append_shown_field(row.at(k), fields_[k]);
 }
