@@ -4,6 +4,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 #include "common/ascii.h"
 #include "common/civil_date.h"
 
@@ -128,8 +130,10 @@ std::optional<WallMinute> parse_start(std::string_view text, LocalZone& zone, st
     const bool west = text[pos++] == '-';
     int h = 0, m = 0;
     if (!digits(text, pos, 2, h)) return fail();
-    if (pos < text.size() && text[pos] == ':') ++pos;
-    if (pos < text.size() && !digits(text, pos, 2, m)) return fail();
+    // The minutes may be left out, but not behind a colon.
+    const bool colon = pos < text.size() && text[pos] == ':';
+    if (colon) ++pos;
+    if ((colon || pos < text.size()) && !digits(text, pos, 2, m)) return fail();
     if (h > 23 || m > 59) return fail();
     offset = (west ? -1 : 1) * (h * 3600 + m * 60);
   }
@@ -146,7 +150,8 @@ std::optional<WallMinute> parse_start(std::string_view text, LocalZone& zone, st
   std::int64_t days = common::day_number(year, month, day);
   int minute_of_day = hour * 60 + minute;
   if (offset) {
-    const std::int64_t utc = days * seconds_per_day + minute_of_day * 60 + second - *offset;
+    // The seconds only place the start in its minute: a leap second stays in the minute it ends.
+    const std::int64_t utc = days * seconds_per_day + minute_of_day * 60 + std::min(second, 59) - *offset;
     const std::int64_t local = utc + zone.offset_at(utc);
     days = floor_div(local, seconds_per_day);
     minute_of_day = static_cast<int>((local - days * seconds_per_day) / 60);
