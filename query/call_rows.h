@@ -78,6 +78,10 @@ class CallRows {
   bool take_layout(std::string& out);
   void check_layout();
   void rate(Result& r);
+  const Found* find(Result& r);
+  bool unanswered(Result& r);
+  std::optional<int> billed_length(Result& r);
+  std::optional<int> period_of(Result& r);
   void price(Result& r, const Found& f, int minutes, const WallMinute* start, int period);
   void write(std::string_view text, const Result& r, std::string& out);
   void error_line(std::string_view text, std::string_view message, std::string& out);
