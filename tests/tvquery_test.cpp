@@ -758,6 +758,11 @@ TEST_F(Tvquery, RateRefusesWhatItCannotRead) {
   r = tvquery({"--rate", "dir.csv"});
   EXPECT_EQ(r.code, query::exit_usage);
   EXPECT_EQ(r.err, "tvquery: dir.csv is a directory\n");
+  // A read that fails is no end of the input: what was read is written, and the code says it.
+  r = tvquery({"--rate", "--total", "/proc/self/mem"});  // its first read fails
+  EXPECT_EQ(r.code, query::exit_no_configuration);
+  EXPECT_EQ(r.err, "tvquery: cannot read /proc/self/mem: Input/output error\n");
+  EXPECT_EQ(r.out, rate_row("total,0,,,,,,0.00,0.00,0.00") + "\n");
   for (const std::vector<std::string_view>& args : {std::vector<std::string_view>{"--rate", "a.csv", "b.csv"},
                                                     {"--rate", "--json"},
                                                     {"--total", "344"},
