@@ -149,9 +149,7 @@ bool read_rate(Given& g, std::string& error) {
   if (g.by) {
     g.q.rate.by = total_key(*g.by);
     if (!g.q.rate.by) {
-      std::string keys;
-      for (const std::string_view k : total_key_names) keys += (keys.empty() ? "" : ", ") + std::string(k);
-      error = "--by takes one of " + keys + ", not '" + common::shown_text(*g.by) + "'";
+      error = "--by takes one of " + listed(total_key_names) + ", not '" + common::shown_text(*g.by) + "'";
       return false;
     }
   }

@@ -98,7 +98,7 @@ bool CallRows::take_layout(std::string& out) {
   if (header)
     layout_ = layout_from_header(first, choices, usage_error_);
   else if (!options_.columns)
-    usage_error_ = "the first row is no header naming the columns (" + std::string(known_roles) +
+    usage_error_ = "the first row is no header naming the columns (" + listed(role_names) +
                    "), and no --columns says which is which";
   else
     layout_ = layout_from_numbers(choices, usage_error_);
