@@ -47,7 +47,8 @@ class CallRows {
   // `longest_line`: the most bytes a line may have, so the most fields a row may have, less one.
   CallRows(RateBook& book, const CallOptions& options, std::size_t longest_line);
 
-  // One line, neither blank nor too long; the first decides the layout (a header, or --columns).
+  // One line, neither blank nor too long, without its line end and a byte-order mark before it;
+  // the first decides the layout (a header, or --columns).
   void line(std::string_view text, std::string& out);
   // A line too long to be kept: an error row of its own.
   void too_long(std::string_view message, std::string& out);

@@ -1,5 +1,6 @@
-// The rules of a --rate row: what a line of the input is (a blank line, a header, a call), how its
-// number is found in the databases, its minutes and period read, and what the row written holds.
+// The rules of a --rate row of number,minutes[,period]: what a line of the input is (a header, a
+// call), how its number is found in the databases, its minutes and period read, and what the row
+// written holds.
 #pragma once
 
 #include <cstdint>

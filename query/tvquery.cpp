@@ -1,4 +1,5 @@
-// tvquery: the command line, the configuration as tarivon reads it, and the exit codes.
+// tvquery: the program's steps, from the command line read to the mode it asks for, with the
+// configuration as tarivon reads it.
 #include "query/tvquery.h"
 
 #include <memory>

@@ -14,7 +14,8 @@ namespace query {
 constexpr int exit_found = 0;
 constexpr int exit_not_found = 1;
 constexpr int exit_usage = 2;
-// No TARIVON.CFG, a PERIODS.CFG that cannot be used, or the output could not be written.
+// No TARIVON.CFG or one that cannot be read, a PERIODS.CFG that cannot be used, a read of --rate's
+// input that failed, or output that could not be written.
 constexpr int exit_no_configuration = 3;
 
 enum class QueryMode { lookup, find, rate, periods };
