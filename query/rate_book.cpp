@@ -69,13 +69,15 @@ const Found* RateBook::find(const PhoneNumber& number, std::string& known, std::
   }
   // A bare prefix rates only where one database alone holds it.
   const Found* f = nullptr;
-  std::string holders;
+  std::size_t holding = 0;
+  std::string holders;  // their area codes, for the message
   for (const std::size_t area : tariff::search_order)
     if (const common::PrefixRecord* r = table.find(area, number.prefix)) {
       holders += (holders.empty() ? "" : ", ") + std::to_string(tariff::area_codes[area]);
       if (!f) f = &found(area, r);
+      ++holding;
     }
-  if (f && holders.find(',') == std::string::npos) return f;
+  if (holding == 1) return f;
   known = "," + number.prefix + ",,";
   message = f ? "prefix " + number.prefix + " is in the databases of " + holders + ": give the area code"
               : "prefix " + number.prefix + " is in none of the databases";
