@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/ascii.h"
 #include "common/csv.h"
 #include "common/shown_text.h"
 
@@ -38,17 +37,6 @@ bool plain_text(std::string_view text) {
   for (; i < text.size(); ++i) {
     const auto u = static_cast<unsigned char>(text[i]);
     if (u < 0x20 || u >= 0x7F || u == '"') return false;
-  }
-  return true;
-}
-
-bool echoes_as_read(std::string_view line, const common::CsvLine& fields) {
-  if (!plain_text(line)) return false;
-  for (std::size_t k = 0; k < fields.count(); ++k) {
-    const std::string_view f = fields[k];
-    if (!f.empty() && (common::ascii::is_in(f.front(), common::ascii::blanks) ||
-                       common::ascii::is_in(f.back(), common::ascii::blanks)))
-      return false;
   }
   return true;
 }

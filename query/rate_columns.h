@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/ascii.h"
 #include "common/csv.h"
 #include "tariff/periods.h"
 
@@ -55,7 +56,17 @@ bool plain_text(std::string_view text);
 
 // True when the fields `line` was split into go out exactly as the line stands: it is plain_text
 // and no field has a blank at either end (which would be quoted to keep it).
-bool echoes_as_read(std::string_view line, const common::CsvLine& fields);
+// Every row asks, so it is inline.
+inline bool echoes_as_read(std::string_view line, const common::CsvLine& fields) {
+  if (!plain_text(line)) return false;
+  for (std::size_t k = 0; k < fields.count(); ++k) {
+    const std::string_view f = fields[k];
+    if (!f.empty() && (common::ascii::is_in(f.front(), common::ascii::blanks) ||
+                       common::ascii::is_in(f.back(), common::ascii::blanks)))
+      return false;
+  }
+  return true;
+}
 
 // One row, written into `out` from the left: each column goes where its place says, the columns
 // left out stay empty, and end() completes the row with its LF.
