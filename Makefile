@@ -71,9 +71,9 @@ fuzz: test-deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTARIVON_FUZZ=ON -DTARIVON_SANITIZE=ON -DTARIVON_BENCH=OFF
 	cmake --build build-fuzz --target fuzzers -j $(JOBS)
 
-# Each fuzz target for 30 seconds; fails on a finding.
+# Each fuzz target for the seconds its line in fuzz/CMakeLists.txt gives (30 by default); fails on a finding.
 fuzz-ci: fuzz
-	sh fuzz/run.sh 30
+	sh fuzz/run.sh ci
 
 clean:
 	rm -rf build build-sanitize build-fuzz build-package

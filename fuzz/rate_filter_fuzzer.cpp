@@ -4,14 +4,8 @@
 // is a header of other names tvquery knows, call records: the input's columns and those added.
 //
 // Input: one byte for the piece size (1 to 256), one for the line end to cut at, then the CSV.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,48 +14,17 @@
 
 #include "common/csv.h"
 #include "fuzz/check.h"
-#include "fuzz/scratch_dir.h"
+#include "fuzz/rate_input.h"
 #include "query/call_columns.h"
 #include "query/call_rows.h"
 #include "query/rate_filter.h"
 #include "query/tvquery.h"
-#include "tariff/config.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using fuzz::check;
-
-// The fields of one written row as RFC 4180 reads them; false when it is no such row.
-bool read_row(std::string_view row, std::vector<std::string>& fields) {
-  fields.assign(1, "");
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    if (row[i] == ',') {
-      fields.emplace_back();
-    } else if (row[i] == '"' && fields.back().empty() && (i == 0 || row[i - 1] == ',')) {
-      for (++i;; ++i) {
-        if (i >= row.size()) return false;
-        if (row[i] == '"') {
-          if (i + 1 < row.size() && row[i + 1] == '"') {
-            fields.back() += '"';
-            ++i;
-          } else {
-            break;
-          }
-        } else {
-          fields.back() += row[i];
-        }
-      }
-      if (i + 1 < row.size() && row[i + 1] != ',') return false;
-    } else if (row[i] == '"' || row[i] == '\r' || row[i] == '\n') {
-      return false;
-    } else {
-      fields.back() += row[i];
-    }
-  }
-  return true;
-}
+using fuzz::Line;
+using fuzz::read_row;
 
 struct Rated {
   std::string out;
@@ -77,32 +40,6 @@ Rated rate(const std::shared_ptr<query::RateBook>& book, std::string_view input,
   r.unrated = filter.unrated_rows();
   r.stop_code = filter.stop_code();
   return r;
-}
-
-// One line of the input: where it begins, where the next begins, and its text without a
-// byte-order mark in front or a CR behind.
-struct Line {
-  std::size_t begin = 0, next = 0;
-  std::string_view text;
-  // A row: not blank, or too long to be kept (an error row of its own).
-  bool row() const {
-    return text.find_first_not_of(" \t") != std::string_view::npos ||
-           next - begin - 1 > query::longest_rate_line;
-  }
-};
-
-std::vector<Line> lines_of(std::string_view input) {
-  std::vector<Line> lines;
-  for (std::size_t start = 0; start < input.size();) {
-    std::size_t end = input.find('\n', start);
-    if (end == std::string_view::npos) end = input.size();
-    Line line{start, end + 1, input.substr(start, end - start)};
-    if (line.text.starts_with("\xEF\xBB\xBF")) line.text.remove_prefix(3);
-    if (!line.text.empty() && line.text.back() == '\r') line.text.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
 }
 
 // The fields of a header that names the columns of call records: a name tvquery knows in any
@@ -143,9 +80,7 @@ void check_call_rows(const std::string& out, std::size_t width, std::uint64_t& e
     check(read_row(row, fields), "a row that is no CSV");
     check(fields.size() == width + added,
           "a row without a field for each column of the input and those added");
-    for (const std::string& f : fields)
-      for (const char c : f)
-        check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "a control byte written");
+    check(fuzz::printable(fields), "a control byte written");
     if (header) {
       header = false;
       std::string names;
@@ -163,20 +98,7 @@ void check_call_rows(const std::string& out, std::size_t width, std::uint64_t& e
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::shared_ptr<query::RateBook> book = [] {
-    const fs::path dir = fuzz::make_scratch_dir("fuzz-rate-filter");
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(TARIVON_DATA_DIR, ec))
-      if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename(), ec);
-    if (chdir(dir.c_str()) != 0) std::abort();
-    setenv("PATH", "", 1);
-    std::optional<tariff::ConfigurationFile> file = tariff::open_configuration().file;
-    if (!file) std::abort();
-    std::string failure;
-    std::optional<tariff::Configuration> config = tariff::read_configuration(std::move(*file), failure);
-    if (!config) std::abort();
-    return query::make_rate_book(*config);
-  }();
+  static const std::shared_ptr<query::RateBook> book = fuzz::sample_rate_book("fuzz-rate-filter");
   if (size < 2) return 0;
   const std::size_t piece = data[0] + 1u;
   const std::size_t cut_choice = data[1];
@@ -189,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(whole.out.empty() || whole.out.back() == '\n', "output that does not end in a line end");
 
   // Every row of the input gives one row out; a header row the columns.
-  const std::vector<Line> lines = lines_of(input);
+  const std::vector<Line> lines = fuzz::lines_of(input);
   std::size_t rows_in = 0;
   for (const Line& line : lines) rows_in += line.row() ? 1 : 0;
   std::size_t rows = 0;
@@ -223,9 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cost = cost || !fields[k].empty();
       }
       check(!rated || cost, "a row rated without a cost");
-      for (const std::string& f : fields)
-        for (const char c : f)
-          check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "a control byte written");
+      check(fuzz::printable(fields), "a control byte written");
     }
   }
   check(rows == rows_in, "not one row for each line");

@@ -2,12 +2,13 @@
 # Runs every fuzz target for a time or a number of executions; fails on the first finding.
 # Usage: sh fuzz/run.sh SECONDS [JOBS]     each target SECONDS of wall time, JOBS processes each
 #        RUNS=N sh fuzz/run.sh 0 [JOBS]    each target N executions in total instead
+#        sh fuzz/run.sh ci                 each target the seconds its CMake line gives it (make fuzz-ci)
 # The targets are those fuzz/CMakeLists.txt lists, as the build in build-fuzz (BUILD=dir for another)
 # wrote them to BUILD/fuzz/targets; TARGETS="name..." runs some of them. The seeds in
 # fuzz/corpus/NAME are read, new inputs go to BUILD/corpus/NAME and findings to BUILD/findings/NAME.
 set -eu
 cd "$(dirname "$0")/.."
-SECONDS_EACH=${1:?usage: fuzz/run.sh SECONDS [JOBS]}
+SECONDS_EACH=${1:?usage: fuzz/run.sh SECONDS|ci [JOBS]}
 JOBS=${2:-1}
 BUILD=${BUILD:-build-fuzz}
 listed="$BUILD/fuzz/targets"
@@ -24,7 +25,10 @@ for t in $TARGETS; do
   findings="$PWD/$BUILD/findings/$t"
   seeds="$PWD/fuzz/corpus/$t"
   mkdir -p "$work" "$findings"
-  if [ "$SECONDS_EACH" -gt 0 ]; then limit="-max_total_time=$SECONDS_EACH"; else limit="-runs=$(( (${RUNS:?} + JOBS - 1) / JOBS ))"; fi
+  seconds=$SECONDS_EACH
+  [ "$seconds" = ci ] && seconds=$(awk -v t="$t" '$1 == t { print $2 }' "$BUILD/fuzz/ci_seconds" 2>/dev/null)
+  seconds=${seconds:-30}
+  if [ "$seconds" -gt 0 ]; then limit="-max_total_time=$seconds"; else limit="-runs=$(( (${RUNS:?} + JOBS - 1) / JOBS ))"; fi
   log="$findings/log"
   before=$(artifacts "$findings")
   echo "== fuzz_$t ($limit, $JOBS job(s))"

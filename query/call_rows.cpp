@@ -9,6 +9,7 @@
 #include "query/rate_book.h"
 #include "query/rate_columns.h"
 #include "query/tvquery.h"
+#include "tariff/texts.h"
 
 namespace query {
 
@@ -72,7 +73,7 @@ std::string_view CallRows::start_field() const {
 std::string CallRows::key_of(const Result& r) const {
   switch (*options_.by) {
     case TotalKey::area_code:
-      return r.area_code ? std::to_string(*r.area_code) : std::string();
+      return r.area_code ? tariff::area_code_text(*r.area_code) : std::string();
     case TotalKey::band:
       return r.record ? r.record->band_shown : std::string();
     case TotalKey::locality:

@@ -17,7 +17,9 @@ std::string clock_text(int minute_of_day) {
 
 std::string date_text(std::int64_t day) {
   const common::CivilDate d = common::civil_date(day);
+  // Four digits, as the reader takes them: the year 325 is 0325.
   std::string text = std::to_string(d.year);
+  text.insert(0, text.size() < 4 ? 4 - text.size() : 0, '0');
   for (const int part : {d.month, d.day}) {
     text += '-';
     text += static_cast<char>('0' + part / 10);

@@ -323,6 +323,9 @@ TEST_F(CallRows, ByWritesOneRowOfSumsPerValueSortedThenTheTotal) {
         << c.key;
     EXPECT_EQ(r.code, query::exit_not_found) << c.key;
   }
+  // An area code counts under the three digits its rows show, 010 as 010.
+  EXPECT_EQ(rate({"number,seconds,start", "010-684-1234,60,2026-12-24 10:00"}, {"--by", "area_code"}).out,
+            "area_code,calls,minutes,cost,unrated\n010,1,0,0.00,1\ntotal,1,0,0.00,1\n");
   // The rows of today, number,minutes,period, are summed by their names too.
   // (Without --by, a header of those names, or the first alone, keeps them the rows of today.)
   EXPECT_EQ(rate({"Number", "312-684,2,$$"}).out,

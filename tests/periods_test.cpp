@@ -75,6 +75,19 @@ TEST(PeriodWeek, TextReadsBackAsTheSameWeek) {
   }
 }
 
+// The reader takes a year of four digits, so the text writes every year so: one before 1000 too.
+TEST(PeriodWeek, HolidaysOfEveryYearReadBackFromTheText) {
+  std::string error;
+  const std::optional<PeriodWeek> week = tariff::parse_periods(
+      "$ *\nholiday 0001-01-01 $$\nholiday 0325-12-25 $$$\nholiday 9999-12-31 $$\n", "P", error);
+  ASSERT_TRUE(week) << error;
+  EXPECT_EQ(week->text(),
+            "$ Mon-Sun\nholiday 0001-01-01 $$\nholiday 0325-12-25 $$$\nholiday 9999-12-31 $$\n");
+  const std::optional<PeriodWeek> again = tariff::parse_periods(week->text(), "P", error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(again->text(), week->text());
+}
+
 TEST(PeriodWeek, HolidayHoldsItsPeriodForTheWholeDate) {
   std::string error;
   const std::optional<PeriodWeek> week = tariff::parse_periods(
