@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace common {
 
@@ -54,6 +55,27 @@ constexpr CivilDate civil_date(std::int64_t days) {
 constexpr int weekday(std::int64_t days) {
   const std::int64_t w = (days + 3) % 7;
   return static_cast<int>(w < 0 ? w + 7 : w);
+}
+
+// The month of a day number as ISO 8601 writes it, "2026-12", the year in four digits (the year
+// 325 is 0325, as a reader of the form takes it); and the whole date, "2026-12-25".
+inline std::string month_text(std::int64_t day) {
+  const CivilDate d = civil_date(day);
+  std::string text = std::to_string(d.year);
+  if (d.year >= 0 && text.size() < 4) text.insert(0, 4 - text.size(), '0');
+  text += '-';
+  text += static_cast<char>('0' + d.month / 10);
+  text += static_cast<char>('0' + d.month % 10);
+  return text;
+}
+
+inline std::string date_text(std::int64_t day) {
+  const int day_of_month = civil_date(day).day;
+  std::string text = month_text(day);
+  text += '-';
+  text += static_cast<char>('0' + day_of_month / 10);
+  text += static_cast<char>('0' + day_of_month % 10);
+  return text;
 }
 
 }  // namespace common

@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "common/ascii.h"
+#include "common/civil_date.h"
 #include "query/rate_book.h"
 #include "query/rate_columns.h"
 #include "query/tvquery.h"
@@ -81,9 +82,9 @@ std::string CallRows::key_of(const Result& r) const {
     case TotalKey::period:
       return std::string(r.period);
     case TotalKey::date:
-      return r.start ? date_text(r.start->day) : std::string();
+      return r.start ? common::date_text(r.start->day) : std::string();
     case TotalKey::month:
-      return r.start ? month_text(r.start->day) : std::string();
+      return r.start ? common::month_text(r.start->day) : std::string();
     case TotalKey::number:
       return std::string(ascii::trim(field((*layout_)[Role::number])));
   }

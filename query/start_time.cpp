@@ -37,11 +37,6 @@ bool is_blank(char c) {
   return common::ascii::is_in(c, common::ascii::blanks);
 }
 
-void append_two(std::string& text, int n) {
-  text += static_cast<char>('0' + n / 10);
-  text += static_cast<char>('0' + n % 10);
-}
-
 }  // namespace
 
 int LocalZone::ask(std::int64_t utc_seconds) {
@@ -184,21 +179,6 @@ std::optional<WallMinute> parse_start(std::string_view text, LocalZone& zone, st
     minute_of_day = static_cast<int>((local - days * seconds_per_day) / 60);
   }
   return WallMinute{days, minute_of_day};
-}
-
-std::string date_text(std::int64_t day) {
-  std::string text = month_text(day);
-  text += '-';
-  append_two(text, common::civil_date(day).day);
-  return text;
-}
-
-std::string month_text(std::int64_t day) {
-  const common::CivilDate d = common::civil_date(day);
-  std::string text = std::to_string(d.year);
-  text += '-';
-  append_two(text, d.month);
-  return text;
 }
 
 }  // namespace query

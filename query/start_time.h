@@ -47,8 +47,4 @@ class LocalZone {
 // that does not exist.
 std::optional<WallMinute> parse_start(std::string_view text, LocalZone& zone, std::string& error);
 
-// "2026-12-25" and "2026-12" for the totals by date and by month.
-std::string date_text(std::int64_t day);
-std::string month_text(std::int64_t day);
-
 }  // namespace query

@@ -15,19 +15,6 @@ std::string clock_text(int minute_of_day) {
           static_cast<char>('0' + m / 10), static_cast<char>('0' + m % 10)};
 }
 
-std::string date_text(std::int64_t day) {
-  const common::CivilDate d = common::civil_date(day);
-  // Four digits, as the reader takes them: the year 325 is 0325.
-  std::string text = std::to_string(d.year);
-  text.insert(0, text.size() < 4 ? 4 - text.size() : 0, '0');
-  for (const int part : {d.month, d.day}) {
-    text += '-';
-    text += static_cast<char>('0' + part / 10);
-    text += static_cast<char>('0' + part % 10);
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string week_minute_text(int minute_of_week) {
@@ -104,7 +91,7 @@ std::string PeriodWeek::text() const {
   }
   for (const Holiday& h : holidays_)
     text.append("holiday ")
-        .append(date_text(h.day))
+        .append(common::date_text(h.day))
         .append(" ")
         .append(period_names[static_cast<std::size_t>(h.period)]) += '\n';
   return text;

@@ -131,9 +131,12 @@ TEST_F(StartTime, AsksTheLibraryPerDayNotPerRow) {
   EXPECT_EQ(zone.library_calls(), before);
 }
 
+// The totals by date and by month write the year in four digits, as the start times are read.
 TEST(StartTimeText, DatesAndMonthsForTotals) {
-  EXPECT_EQ(query::date_text(common::day_number(2026, 1, 5)), "2026-01-05");
-  EXPECT_EQ(query::month_text(common::day_number(2026, 12, 31)), "2026-12");
+  EXPECT_EQ(common::date_text(common::day_number(2026, 1, 5)), "2026-01-05");
+  EXPECT_EQ(common::month_text(common::day_number(2026, 12, 31)), "2026-12");
+  EXPECT_EQ(common::date_text(common::day_number(325, 12, 25)), "0325-12-25");
+  EXPECT_EQ(common::month_text(common::day_number(7, 3, 1)), "0007-03");
 }
 
 TEST(CallLength, SecondsAreBilledAsEveryMinuteBegun) {
