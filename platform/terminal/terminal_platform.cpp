@@ -117,10 +117,11 @@ void send(TerminalPlatform::State& s, std::string_view bytes) {
 }
 
 // The key modes, and what goes ahead of the blank page redraw_all writes next: the alternate screen,
-// the keypad in application mode (its keys are all in the tables).
+// the keypad in application mode (its keys are all in the tables), the line-drawing set made ready
+// (again after a stop: a program run meanwhile may have put another set in its place).
 std::string take_over(TerminalPlatform::State& s) {
   s.session.take();
-  return s.caps.smcup + s.caps.smkx;
+  return s.caps.smcup + s.caps.smkx + s.caps.enacs;
 }
 
 // One write per frame, with `ahead` in front of it.
