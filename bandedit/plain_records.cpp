@@ -16,14 +16,9 @@ namespace {
 constexpr std::size_t line_bytes = common::record_width + 2;  // with CR LF
 constexpr std::size_t sink_bytes = 256 * 1024;
 
-bool is_plain(const char* p) {
-  if (p[common::record_width] != '\r' || p[common::record_width + 1] != '\n') return false;
-  if (!common::record_has_control(p)) return true;
-  for (int i = 0; i < common::record_width; ++i) {
-    char c = p[i];
-    if (c == '\r' || c == '\n' || c == common::ctrl_z) return false;
-  }
-  return true;
+// A plain record with CR LF, which the copy may take as it stands on disk.
+bool is_plain(const char* p, const char* end) {
+  return common::plain_record_length(p, static_cast<std::size_t>(end - p)) == line_bytes;
 }
 
 }  // namespace
@@ -31,13 +26,8 @@ bool is_plain(const char* p) {
 bool take_plain_record(common::DosTextIn& in, common::PrefixRecord& record) {
   if (!in.fill_raw(line_bytes)) return false;
   std::span<const char> raw = in.raw();
-  if (raw.size() < line_bytes || !is_plain(raw.data())) return false;
-  const char* p = raw.data();
-  std::memcpy(record.locale.data(), p, common::locale_width);
-  record.locale[common::locale_width] = '\0';
-  std::memcpy(record.prefix.data(), p + common::locale_width, common::prefix_width);
-  record.prefix[common::prefix_width] = '\0';
-  record.band = {p[common::locale_width + common::prefix_width], '\0'};
+  if (!is_plain(raw.data(), raw.data() + raw.size())) return false;
+  common::plain_record_fields(raw.data(), record);
   in.take_raw(line_bytes);
   return true;
 }
@@ -50,9 +40,7 @@ std::size_t copy_plain_run(common::DosTextIn& in, std::string_view locale, char 
     const char* start = raw.data();
     const char* end = start + raw.size();
     const char* p = start;
-    while (end - p >= static_cast<std::ptrdiff_t>(line_bytes) && is_plain(p) &&
-           std::memcmp(p, locale.data(), common::locale_width) == 0)
-      p += line_bytes;
+    while (is_plain(p, end) && std::memcmp(p, locale.data(), common::locale_width) == 0) p += line_bytes;
     const std::size_t bytes = static_cast<std::size_t>(p - start);
     if (bytes == 0) break;
     sink.add_run({start, bytes}, band);

@@ -58,8 +58,8 @@ std::string name_of_open_file(int fd) {
 
 namespace {
 
-// Whether the link `link` describes, standing in the directory `dir`, is another user's in a
-// directory open to all with the sticky bit (where the directory's owner's links still count).
+// Whether the link or file `link` describes, standing in the directory `dir`, is another user's in
+// a directory open to all with the sticky bit (where the directory's owner's still count).
 bool planted(const std::string& dir, const struct stat& link) {
   struct stat d {};
   return ::stat(dir.c_str(), &d) == 0 && (d.st_mode & S_ISVTX) != 0 && (d.st_mode & S_IWOTH) != 0 &&
@@ -79,6 +79,10 @@ void push_parts(std::vector<std::string>& rest, std::string_view path) {
 }
 
 }  // namespace
+
+bool planted_in_open_directory(const std::string& name, const struct stat& st) {
+  return planted(directory_of(name), st);
+}
 
 std::string follow_links(const std::string& name) {
   // `walked` holds no link, so the kernel reads its ".." parts as the walk does.

@@ -2,6 +2,7 @@
 // advisory lock that keeps two runs off one file.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -32,6 +33,13 @@ std::string name_of_open_file(int fd);
 // the check has not seen: open it with O_NOFOLLOW, so that a link planted there in the meantime
 // is refused too.
 std::string follow_links(const std::string& name);
+
+// Whether the file `st` describes, standing as `name` (no link on the way: see follow_links), is
+// another user's in a directory open to all with the sticky bit (/tmp), and not the directory
+// owner's either: a file that user may have put there for this run to write into, and can read
+// and change after it. The kernel refuses to open such a file for creating only where
+// fs.protected_regular is on; a writer asks this of what it opened.
+bool planted_in_open_directory(const std::string& name, const struct stat& st);
 
 // How long a run waits for another that is writing the same file before it gives up.
 inline constexpr std::chrono::milliseconds lock_patience{1500};

@@ -165,6 +165,11 @@ StagedFile::Opened StagedFile::open(const std::string& name, std::string_view pr
     if (fl >= 0) ::fcntl(f->target_fd_, F_SETFL, fl & ~O_NONBLOCK);
     f->target_ = name_of_open_file(f->target_fd_);
     if (f->target_.empty() || ::fstat(f->target_fd_, &st) != 0) return fail(Problem::cannot_open);
+    // Another user's file in a directory open to all is theirs to read and change after the copy.
+    if (planted_in_open_directory(f->target_, st)) {
+      errno = EACCES;
+      return fail(Problem::cannot_open);
+    }
     if ((fl & O_ACCMODE) == O_RDWR) {
       opened.backup = standing_backup(f->target_fd_, st, f->target_, program);
       if (!opened.backup.empty()) return fail(Problem::backup_stands);

@@ -61,11 +61,13 @@ struct Output {
   }
 };
 
-enum class Opened { yes, busy, planted, failed };
+enum class Opened { yes, busy, planted, planted_file, failed };
 
 // Opens the file for appending, made when missing. A regular file is locked, so that two runs never
 // put their records into one another's; a device (/dev/null) takes them as it is. The links on the
-// way are followed here, not by the kernel, so that one planted by another user is refused.
+// way are followed here, not by the kernel, so that one planted by another user is refused, and so
+// is a file that such a user put in a directory open to all (it is looked at once open: opening
+// without truncating changes nothing, so one put there after a look cannot slip by).
 Opened open_output(const std::string& path, Output& out) {
   const std::string place = common::follow_links(path);
   if (place.empty()) return Opened::planted;
@@ -84,6 +86,11 @@ Opened open_output(const std::string& path, Output& out) {
     ::close(out.fd);
     out.fd = -1;
     return Opened::failed;
+  }
+  if (S_ISREG(st.st_mode) && common::planted_in_open_directory(place, st)) {
+    ::close(out.fd);
+    out.fd = -1;
+    return Opened::planted_file;
   }
   out.regular = S_ISREG(st.st_mode);
   const int fl = ::fcntl(out.fd, F_GETFL);
@@ -133,6 +140,10 @@ int run_tventry(kit::Console& raw_console) {
   if (opened == Opened::planted) {
     say(console, "\nCould not open file ", name,
         ": it leads through a link that another user made in a directory open to all.");
+    return exit_open_failed;
+  }
+  if (opened == Opened::planted_file) {
+    say(console, "\nCould not open file ", name, ": it is another user's, in a directory open to all.");
     return exit_open_failed;
   }
   if (opened != Opened::yes) {

@@ -461,5 +461,32 @@ TEST(TvbandDestination, RefusesALinkPlantedInAStickyDirectory) {
   }
 }
 
+// An output file that another user put in a directory open to all (sticky, as /tmp) is not written:
+// that user could read the copy and change it after. The runner's own file there is.
+TEST(TvbandDestination, RefusesAFileAnotherUserPutInAStickyDirectory) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file another user owns";
+  for (const bool theirs : {true, false}) {
+    SCOPED_TRACE(theirs ? "another user's file" : "own file");
+    ScratchDir dir;
+    fs::create_directory(dir / "shared");
+    ASSERT_EQ(chmod((dir / "shared").c_str(), 01777), 0);
+    dir.write("shared/src.tvf", source_of(3));
+    dir.write("shared/dst.tvf", old_copy);
+    ASSERT_EQ(chmod((dir / "shared/dst.tvf").c_str(), 0666), 0);
+    if (theirs) {
+      ASSERT_EQ(chown((dir / "shared/dst.tvf").c_str(), nobody, nobody), 0);
+    }
+    const Outcome run = tvband(dir / "shared", false);
+    if (theirs) {
+      EXPECT_EQ(run.code, 1) << run.output;
+      EXPECT_TRUE(run.output.ends_with("\nCould not open output file dst.tvf!\n")) << run.output;
+      EXPECT_EQ(dir.read("shared/dst.tvf"), old_copy);
+    } else {
+      EXPECT_EQ(run.code, 0) << run.output;
+      EXPECT_NE(dir.read("shared/dst.tvf"), old_copy);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace test

@@ -284,4 +284,51 @@ TEST_F(Tventry, RefusesALinkAnotherUserPlantedInAStickyDirectory) {
   }
 }
 
+// A file that another user put in a directory open to all with the sticky bit is not written to:
+// that user could read the records and change them after. One of the directory owner's, or the
+// runner's own, is; so is one in an open directory without the sticky bit, which the kernel's rule
+// leaves alone too.
+TEST_F(Tventry, RefusesAFileAnotherUserPutInAStickyDirectory) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file that another user owns";
+  constexpr uid_t nobody = 65534;
+  struct Case {
+    const char* what;
+    mode_t mode;  // of "shared", where the file is
+    uid_t shared_owner;
+    uid_t file_owner;
+    bool refused;
+  };
+  for (const Case& c : {
+           Case{"another user's file", 01777, 0, nobody, true},
+           Case{"the directory owner's file", 01777, nobody, nobody, false},
+           Case{"own file", 01777, nobody, 0, false},
+           Case{"a directory without the sticky bit", 0777, 0, nobody, false},
+       }) {
+    SCOPED_TRACE(c.what);
+    const fs::path shared = dir.path() / "shared";
+    fs::remove_all(shared);
+    fs::create_directories(shared);
+    const std::string old = disk_record("OLD", "200", 'D');
+    write_file(shared / "db", old);
+    ASSERT_EQ(chmod((shared / "db").c_str(), 0666), 0);
+    ASSERT_EQ(chown((shared / "db").c_str(), c.file_owner, c.file_owner), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.shared_owner, c.shared_owner), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.mode), 0);
+    fs::current_path(shared);
+    const int code = run("db\r201\rnew\rc\r\x1b");
+    fs::current_path(dir.path());
+    if (c.refused) {
+      EXPECT_EQ(code, entry::exit_open_failed);
+      EXPECT_TRUE(console.output().ends_with(
+          "\nCould not open file db: it is another user's, in a directory open to all."))
+          << console.output();
+      EXPECT_EQ(read_file(shared / "db"), old);
+    } else {
+      EXPECT_EQ(code, entry::exit_done) << console.output();
+      EXPECT_EQ(read_file(shared / "db"), old + disk_record("NEW", "201", 'C'));
+    }
+    fs::remove_all(shared);
+  }
+}
+
 }  // namespace
