@@ -187,12 +187,6 @@ void take_input(TerminalPlatform::State& s, tty::Got got, const char* buf) {
   }
 }
 
-// Give the terminal back, stop until continued, take it again.
-void suspend(TerminalPlatform::State& s) {
-  s.session.suspend();
-  redraw_all(s, take_over(s));  // the size may have changed and the screen has been used meanwhile
-}
-
 // A program that does not leave on Esc: the terminal back and the process ended, as a second signal would.
 void check_walk_out(TerminalPlatform::State& s) {
   if (Clock::now() - s.walk_out_since < walk_out_limit) return;
@@ -201,15 +195,26 @@ void check_walk_out(TerminalPlatform::State& s) {
   signals::end_by(s.ending ? s.ending : SIGHUP);
 }
 
-// Signals that came since the last look, handled here in the loop rather than in the handler.
-void service(TerminalPlatform::State& s) {
-  signals::drain();
+// A signal that asked the program to end is taken up: it walks out. True while it walks out.
+bool walking_out_now(TerminalPlatform::State& s) {
   if (!s.ending && signals::ending_signal()) {
     s.ending = signals::ending_signal();
     begin_walk_out(s);
   }
-  if (s.walking_out()) return;
-  if (signals::take_stop()) suspend(s);
+  return s.walking_out();
+}
+
+// Signals that came since the last look, handled here in the loop rather than in the handler.
+void service(TerminalPlatform::State& s) {
+  signals::drain();
+  if (walking_out_now(s)) return;
+  if (signals::take_stop()) {
+    // Give the terminal back, stop until continued, take it again: redrawn, as the size may have
+    // changed and the screen has been used meanwhile. Continued to be ended, it stays the shell's.
+    s.session.suspend();
+    if (walking_out_now(s)) return;
+    redraw_all(s, take_over(s));
+  }
   bool resized = signals::take_resize();
   std::string ahead;
   if (signals::take_continue()) {

@@ -549,5 +549,43 @@ TEST(TarivonE2E, CtrlZSuspendsAndFgRedraws) {
   EXPECT_FALSE(r.vt.alt_screen());
 }
 
+// `kill %1` on the stopped program sends SIGTERM and then SIGCONT: it ends from where it stands, in
+// the background, and leaves the terminal as the stop gave it back (the shell's modes, the shell's
+// screen) rather than taking it again and stopping on that, for tty output, unended.
+TEST(TarivonE2E, KilledWhileStoppedEndsLeavingTheShellsTerminal) {
+  if (!std::filesystem::exists("/bin/bash")) GTEST_SKIP() << "needs bash for a shell with job control";
+  ScratchDir dir;
+  write_fixture(dir);
+  TarivonRun r(dir.path(), [](PtyOptions& o) {
+    o.env.push_back("PATH=/usr/bin:/bin");  // for stty
+    o.argv = {"/bin/bash",
+              "--norc",
+              "--noprofile",
+              "-mc",
+              "\"$0\"; echo \"stopped: $(jobs -p %1).\"; kill %1; read -r; stty -a",
+              TARIVON_PATH};
+  });
+  r.to_prompt();
+  r.pty->send("\x1a");
+  ASSERT_TRUE(r.pty->wait_for_text("stopped: ", patience)) << r.vt.text();
+  ASSERT_TRUE(r.pty->wait_for_text(".", patience)) << r.vt.text();
+  const std::string& out = r.pty->output();
+  const std::size_t at = out.find("stopped: ") + 9;
+  const std::string proc = "/proc/" + out.substr(at, out.find('.', at) - at) + "/stat";
+  // Gone, or ended and not yet reaped: anything but a process stopped or running.
+  const auto ended = [&] {
+    std::ifstream stat(proc);
+    std::string pid, name, state;
+    return !(stat >> pid >> name >> state) || state == "Z" || state == "X";
+  };
+  ASSERT_TRUE(r.pty->wait_until(ended, patience)) << proc << ": " << r.pty->output();
+  EXPECT_FALSE(r.vt.alt_screen());
+  r.pty->send("\r");
+  ASSERT_TRUE(r.pty->wait_exit(patience));
+  const std::string modes = r.pty->output().substr(at);
+  EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+}
+
 }  // namespace
 }  // namespace test
