@@ -42,12 +42,15 @@ test: build-tests
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
-# The Debian package, build/package/tarivon_VERSION_ARCH.deb (packaging/debian.cmake); dpkg-dev
-# names its library dependencies and gives the hardening flags.
+# The Debian package, build-package/package/tarivon_VERSION_ARCH.deb (packaging/debian.cmake), of a
+# build of its own: the `package` preset builds the programs alone, as a distribution does (the
+# shared C++ runtime, no build paths). dpkg-dev names its library dependencies, gives the hardening
+# flags and reads the changelog's date, the files' time in the package.
 package: deps
 	@sh tools/ensure-packages.sh dpkg-dev
-	@$(MAKE) --no-print-directory build
-	cd build && cpack -G DEB
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	cd build-package && umask 022 && cpack -G DEB
 
 sanitize: test-deps
 	cmake --preset sanitize
@@ -73,4 +76,4 @@ fuzz-ci: fuzz
 	sh fuzz/run.sh 30
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-fuzz build-package

@@ -1,4 +1,5 @@
-# The Debian package of `make package`, built by CPack: the installed tree (without the plain
+# The Debian package of `make package`, built by CPack from a package build (TARIVON_PACKAGE_BUILD,
+# the `package` preset; cpack refuses any other): the installed tree (without the plain
 # manual pages), and what Debian asks of a package beside it, in an install component of its own
 # that a plain `cmake --install` leaves out: the copyright file, the changelogs, the manual pages
 # compressed, and /etc/tarivon/TARIVON.CFG, the site's configuration, as a conffile.
@@ -21,6 +22,31 @@ if(NOT tarivon_package_version MATCHES "^${tarivon_version_pattern}-([0-9A-Za-z.
 endif()
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_1})
 string(REGEX REPLACE "^ -- (.*>)  .*$" "\\1" CPACK_PACKAGE_CONTACT "${tarivon_signature}")
+
+# The package is the same bytes at every build of the same sources: its files carry the time of the
+# changelog's newest entry, as dpkg-buildpackage gives it (a SOURCE_DATE_EPOCH of the builder's
+# wins), and its directories are 755 whatever the umask.
+find_program(TARIVON_DPKG_PARSECHANGELOG dpkg-parsechangelog)
+set(tarivon_source_date "")
+if(TARIVON_DPKG_PARSECHANGELOG)
+  execute_process(COMMAND ${TARIVON_DPKG_PARSECHANGELOG} -l ${tarivon_debian_changelog} -STimestamp
+                  OUTPUT_VARIABLE tarivon_source_date OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/directory_modes.cmake)
+# Read by cpack as it starts: only a build for distributions is packaged (the local build links
+# the C++ runtime statically).
+set(CPACK_PROJECT_CONFIG_FILE ${tarivon_debian_dir}/cpack_config.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT [[
+set(tarivon_package_build @TARIVON_PACKAGE_BUILD@)
+if(NOT tarivon_package_build)
+  message(FATAL_ERROR "@PROJECT_BINARY_DIR@ is not a package build: "
+                      "make package, or cmake --preset package, builds one")
+endif()
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "@tarivon_source_date@" STREQUAL "")
+  set(ENV{SOURCE_DATE_EPOCH} "@tarivon_source_date@")
+endif()
+]] @ONLY)
 
 # The copyright file in Debian's machine-readable format, the licence's text taken from LICENSE
 # (Debian calls the MIT licence Expat).
@@ -114,20 +140,15 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${tarivon_debian_dir}/control/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The shared libraries the programs link (terminfo, the C and C++ runtimes) become the package's
 # dependencies through dpkg-shlibdeps; without it they are named here. ALSA is loaded at the first
-# tone, not linked, so dpkg-shlibdeps cannot see it: it is named either way.
+# tone, not linked, and without it the tones are silent and all else works: it is recommended.
 get_property(tarivon_sound GLOBAL PROPERTY tarivon_sound)
 if(tarivon_sound)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libasound2t64 | libasound2")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2t64 | libasound2")
 endif()
 find_program(TARIVON_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(TARIVON_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  if(tarivon_static_runtime)
-    list(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libtinfo6")
-  else()
-    list(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libtinfo6")
-  endif()
-  list(JOIN CPACK_DEBIAN_PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libtinfo6")
 endif()
 include(CPack)

@@ -19,12 +19,33 @@ namespace {
 // What the command line holds before a mode reads it.
 struct Given {
   QueryArgs q;
-  bool find = false;
   bool rate = false;
   bool periods = false;
+  // The values of --find, --columns, --by and --cdr, read by the mode they go with.
+  std::optional<std::string> find;
+  std::optional<std::string> columns;
+  std::optional<std::string> by;
   std::optional<std::string> cdr;
   std::string rate_only;  // the first option given that goes only with --rate
   std::vector<std::string_view> operands;
+
+  void given_for_rate(std::string_view option) {
+    if (rate_only.empty()) rate_only = option;
+  }
+};
+
+// The options that take a value, "--name VALUE" or "--name=VALUE", each once.
+struct ValueOption {
+  std::string_view name;
+  std::string_view value;  // what a missing one is called
+  bool rate_only;
+  std::optional<std::string> Given::*held;
+};
+constexpr ValueOption value_options[] = {
+    {"--find", "a TEXT", false, &Given::find},
+    {"--columns", "a value", true, &Given::columns},
+    {"--by", "a value", true, &Given::by},
+    {"--cdr", "a value", true, &Given::cdr},
 };
 
 // "-5" is a number that is out of range, not an option.
@@ -38,25 +59,32 @@ bool is_utf8(std::string_view s) {
   return true;
 }
 
-// An option with a value, "--name VALUE" or "--name=VALUE": nothing when `arg` is another option,
-// false (with the message in `error`) when it is this one given twice or without its value.
-std::optional<bool> value_option(std::string_view arg, std::span<const std::string_view> args, std::size_t& k,
-                                 std::string_view name, std::optional<std::string>& value,
-                                 std::string& error) {
-  const bool joined = arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=';
-  if (arg != name && !joined) return std::nullopt;
+// The option with a value that `arg` is, by itself or joined to its value.
+const ValueOption* value_option(std::string_view arg) {
+  for (const ValueOption& o : value_options)
+    if (arg == o.name || (arg.starts_with(o.name) && arg.size() > o.name.size() && arg[o.name.size()] == '='))
+      return &o;
+  return nullptr;
+}
+
+// The value of `option`, joined to `args[k]` or the next argument (then `k` moves on to it); false,
+// with the message in `error`, when it was given before or has no value.
+bool take_value(const ValueOption& option, std::span<const std::string_view> args, std::size_t& k, Given& g,
+                std::string& error) {
+  std::optional<std::string>& value = g.*option.held;
   if (value) {
-    error = std::string(name) + " is given twice";
+    error = std::string(option.name) + " is given twice";
     return false;
   }
-  if (joined) {
-    value = std::string(arg.substr(name.size() + 1));
+  if (args[k] != option.name) {
+    value = std::string(args[k].substr(option.name.size() + 1));
   } else if (k + 1 == args.size()) {
-    error = std::string(name) + " needs a value";
+    error = std::string(option.name) + " needs " + std::string(option.value);
     return false;
   } else {
     value = std::string(args[++k]);
   }
+  if (option.rate_only) g.given_for_rate(option.name);
   return true;
 }
 
@@ -70,41 +98,19 @@ bool take_options(std::span<const std::string_view> args, Given& g, std::string&
       g.operands.push_back(arg);
     } else if (arg == "--") {
       options_done = true;
+    } else if (const ValueOption* option = value_option(arg)) {
+      if (!take_value(*option, args, k, g, error)) return false;
     } else if (arg == "--json") {
       g.q.json = true;
-    } else if (arg == "--find" || arg.starts_with("--find=")) {
-      if (g.find) {
-        error = "--find is given twice";
-        return false;
-      }
-      g.find = true;
-      if (arg != "--find") {
-        g.q.find_text = arg.substr(7);
-      } else if (k + 1 < args.size()) {
-        g.q.find_text = args[++k];
-      } else {
-        error = "--find needs a TEXT";
-        return false;
-      }
     } else if (arg == "--rate") {
       g.rate = true;
     } else if (arg == "--periods") {
       g.periods = true;
     } else if (arg == "--split") {
-      g.q.split = true;
-      if (g.rate_only.empty()) g.rate_only = arg;
-    } else if (const std::optional<bool> taken =
-                   value_option(arg, args, k, "--columns", g.q.columns, error)) {
-      if (!*taken) return false;
-      if (g.rate_only.empty()) g.rate_only = "--columns";
-    } else if (const std::optional<bool> taken = value_option(arg, args, k, "--by", g.q.by, error)) {
-      if (!*taken) return false;
-      if (g.rate_only.empty()) g.rate_only = "--by";
-    } else if (const std::optional<bool> taken = value_option(arg, args, k, "--cdr", g.cdr, error)) {
-      if (!*taken) return false;
-      if (g.rate_only.empty()) g.rate_only = "--cdr";
+      g.q.rate.split = true;
+      g.given_for_rate(arg);
     } else if (arg == "--total") {
-      g.q.total = true;
+      g.q.rate.total = true;
     } else if (arg == "--help" || arg == "-h" || arg == "--version") {
       (arg == "--version" ? g.q.version : g.q.help) = true;
       return true;
@@ -118,6 +124,7 @@ bool take_options(std::span<const std::string_view> args, Given& g, std::string&
 
 bool read_find(Given& g, std::string& error) {
   g.q.mode = QueryMode::find;
+  g.q.find_text = *g.find;
   if (!g.operands.empty())
     error = "--find takes no other argument";
   else if (!is_utf8(g.q.find_text))
@@ -129,19 +136,30 @@ bool read_rate(Given& g, std::string& error) {
   g.q.mode = QueryMode::rate;
   if (g.q.json) {
     error = "--json does not go with --rate, which writes CSV";
-  } else if (g.operands.size() > 1) {
-    error = "--rate takes one FILE at most";
-  } else if (g.cdr && *g.cdr != "asterisk") {
-    error = "--cdr knows asterisk (Master.csv), not '" + common::shown_text(*g.cdr) + "'";
-  } else if (g.q.by && !total_key(*g.q.by)) {
-    std::string keys;
-    for (const std::string_view k : total_key_names) keys += (keys.empty() ? "" : ", ") + std::string(k);
-    error = "--by takes one of " + keys + ", not '" + common::shown_text(*g.q.by) + "'";
-  } else if (!g.q.columns || parse_column_choices(*g.q.columns, error)) {
-    g.q.asterisk = g.cdr.has_value();
-    g.q.rate_file = g.operands.empty() ? "-" : g.operands[0];
+    return false;
   }
-  return error.empty();
+  if (g.operands.size() > 1) {
+    error = "--rate takes one FILE at most";
+    return false;
+  }
+  if (g.cdr && *g.cdr != "asterisk") {
+    error = "--cdr knows asterisk (Master.csv), not '" + common::shown_text(*g.cdr) + "'";
+    return false;
+  }
+  if (g.by) {
+    g.q.rate.by = total_key(*g.by);
+    if (!g.q.rate.by) {
+      error = "--by takes one of " + listed(total_key_names) + ", not '" + common::shown_text(*g.by) + "'";
+      return false;
+    }
+  }
+  if (g.columns) {
+    g.q.rate.columns = parse_column_choices(*g.columns, error);
+    if (!g.q.rate.columns) return false;
+  }
+  g.q.rate.asterisk = g.cdr.has_value();
+  g.q.rate_file = g.operands.empty() ? "-" : g.operands[0];
+  return true;
 }
 
 bool read_lookup(Given& g, std::string& error) {
@@ -182,7 +200,7 @@ std::optional<QueryArgs> parse_query_args(std::span<const std::string_view> args
     error = "--find and --rate do not go together";
     return std::nullopt;
   }
-  if (g.q.total && !g.rate) {
+  if (g.q.rate.total && !g.rate) {
     error = "--total goes only with --rate";
     return std::nullopt;
   }

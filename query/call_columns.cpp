@@ -42,11 +42,18 @@ std::optional<std::size_t> column_of(std::span<const std::string_view> names, co
   return std::nullopt;
 }
 
+// The position of a column of Asterisk's records, by its name.
+consteval std::size_t asterisk_column(std::string_view name) {
+  for (std::size_t k = 0; k < asterisk_columns.size(); ++k)
+    if (asterisk_columns[k] == name) return k;
+  throw "no such column of Asterisk's records";
+}
+
 // One length and one period, and a number.
 bool complete(const ColumnLayout& layout, std::string& error) {
   const auto has = [&](Role r) { return layout[r].has_value(); };
   if (!has(Role::number)) {
-    error = "no number column: name one number (the columns tvquery knows are " + std::string(known_roles) +
+    error = "no number column: name one number (the columns tvquery knows are " + listed(role_names) +
             "), or say which with --columns";
     return false;
   }
@@ -65,6 +72,12 @@ bool complete(const ColumnLayout& layout, std::string& error) {
 
 }  // namespace
 
+std::string listed(std::span<const std::string_view> names) {
+  std::string text;
+  for (const std::string_view name : names) text.append(text.empty() ? "" : ", ").append(name);
+  return text;
+}
+
 std::optional<std::vector<ColumnChoice>> parse_column_choices(std::string_view text, std::string& error) {
   std::vector<ColumnChoice> choices;
   while (true) {
@@ -81,7 +94,7 @@ std::optional<std::vector<ColumnChoice>> parse_column_choices(std::string_view t
     const std::optional<Role> role = role_of(entry.substr(0, eq));
     if (!role) {
       error = "--columns: '" + common::shown_text(trimmed(entry.substr(0, eq))) +
-              "' is no column tvquery knows (" + std::string(known_roles) + ")";
+              "' is no column tvquery knows (" + listed(role_names) + ")";
       return std::nullopt;
     }
     for (const ColumnChoice& c : choices)
@@ -155,9 +168,9 @@ std::optional<ColumnLayout> layout_from_numbers(const std::vector<ColumnChoice>&
 std::optional<ColumnLayout> asterisk_layout(const std::vector<ColumnChoice>& choices, std::string& error) {
   ColumnLayout layout;
   layout.width = asterisk_columns.size();
-  layout.at[static_cast<std::size_t>(Role::number)] = 2;    // dst
-  layout.at[static_cast<std::size_t>(Role::start)] = 10;    // answer
-  layout.at[static_cast<std::size_t>(Role::seconds)] = 13;  // billsec
+  layout.at[static_cast<std::size_t>(Role::number)] = asterisk_column("dst");
+  layout.at[static_cast<std::size_t>(Role::start)] = asterisk_column("answer");
+  layout.at[static_cast<std::size_t>(Role::seconds)] = asterisk_column("billsec");
   // A role chosen replaces the one of the record that stands for the same thing.
   const auto other = [](Role r) {
     switch (r) {
@@ -181,8 +194,8 @@ std::optional<ColumnLayout> asterisk_layout(const std::vector<ColumnChoice>& cho
     layout.at[static_cast<std::size_t>(c.role)] = k;
   }
   if (!complete(layout, error)) return std::nullopt;
-  if (layout[Role::start] == std::size_t{10}) layout.start_fallback = 9;
-  layout.disposition = 14;
+  if (layout[Role::start] == asterisk_column("answer")) layout.start_fallback = asterisk_column("start");
+  layout.disposition = asterisk_column("disposition");
   return layout;
 }
 

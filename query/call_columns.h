@@ -15,7 +15,9 @@ namespace query {
 // What tvquery reads of a call; every other column is kept as it stands.
 enum class Role { number, minutes, seconds, period, start };
 constexpr std::array<std::string_view, 5> role_names = {"number", "minutes", "seconds", "period", "start"};
-constexpr std::string_view known_roles = "number, minutes, seconds, period, start";
+
+// `names` apart by a comma and a blank, as messages list what is known: "number, minutes, ...".
+std::string listed(std::span<const std::string_view> names);
 
 // The column of each role in a row (from 0), and for call-detail records the column read when the
 // start is empty and the column of the disposition.

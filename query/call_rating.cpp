@@ -21,12 +21,12 @@ std::string_view name_of(int period) {
 
 }  // namespace
 
-void CallRows::rate(Result& r) {
-  const ColumnLayout& layout = *layout_;
-  const std::optional<PhoneNumber> number = parse_phone_number(field(layout[Role::number]), scratch_);
+// The record of the row's number; nothing, with the error, when there is none.
+const Found* CallRows::find(Result& r) {
+  const std::optional<PhoneNumber> number = parse_phone_number(field((*layout_)[Role::number]), scratch_);
   if (!number) {
     r.error = "number: " + scratch_;
-    return;
+    return nullptr;
   }
   r.area_code = number->area_code;
   std::string message;
@@ -34,59 +34,77 @@ void CallRows::rate(Result& r) {
   if (!f) {
     r.found = scratch_;
     r.error = std::move(message);
-    return;
+    return nullptr;
   }
   r.found = f->columns;
   r.record = f;
   r.area_code = f->area_code;
-  if (layout.disposition) {
-    const std::string_view disposition = ascii::trim(field(layout.disposition));
-    if (disposition != "ANSWERED") {
-      // A call that was never answered is not billed: it costs nothing, and says why.
-      r.minutes = 0;
-      r.cost = &nothing_;
-      r.rated = true;
-      r.error = disposition.empty() ? std::string("not answered")
-                                    : "not answered: " + common::shown_text(disposition);
-      return;
-    }
-  }
-  std::optional<int> minutes;
+  return f;
+}
+
+// True, with the row rated at no cost and the reason in its error, for a call record whose
+// disposition says the call was never answered: it is not billed.
+bool CallRows::unanswered(Result& r) {
+  if (!layout_->disposition) return false;
+  const std::string_view disposition = ascii::trim(field(layout_->disposition));
+  if (disposition == "ANSWERED") return false;
+  r.minutes = 0;
+  r.cost = &nothing_;
+  r.rated = true;
+  r.error =
+      disposition.empty() ? std::string("not answered") : "not answered: " + common::shown_text(disposition);
+  return true;
+}
+
+// The minutes billed, from the minutes column or the seconds; nothing, with the error, when the
+// field cannot be read.
+std::optional<int> CallRows::billed_length(Result& r) {
+  const ColumnLayout& layout = *layout_;
   if (layout[Role::minutes]) {
-    minutes = tariff::parse_minutes(ascii::trim(field(layout[Role::minutes])));
-    if (!minutes) {
-      r.error = "minutes: expected " + tariff::minutes_rule_text();
-      return;
-    }
-  } else {
-    const std::optional<int> seconds = parse_seconds(field(layout[Role::seconds]));
-    if (!seconds) {
-      r.error = "seconds: expected a whole number from 0 to " + std::to_string(longest_call_seconds) + " (" +
-                std::to_string(tariff::longest_call) + " minutes)";
-      return;
-    }
-    minutes = billed_minutes(*seconds);
+    const std::optional<int> minutes = tariff::parse_minutes(ascii::trim(field(layout[Role::minutes])));
+    if (!minutes) r.error = "minutes: expected " + tariff::minutes_rule_text();
+    return minutes;
   }
-  r.minutes = *minutes;
-  int period = 0;
+  const std::optional<int> seconds = parse_seconds(field(layout[Role::seconds]));
+  if (!seconds) {
+    r.error = "seconds: expected a whole number from 0 to " + std::to_string(longest_call_seconds) + " (" +
+              std::to_string(tariff::longest_call) + " minutes)";
+    return std::nullopt;
+  }
+  return billed_minutes(*seconds);
+}
+
+// The period of the call, from the period column or the week at its start (kept in `r`); nothing,
+// with the error, when the field cannot be read.
+std::optional<int> CallRows::period_of(Result& r) {
+  const ColumnLayout& layout = *layout_;
   if (layout[Role::period]) {
     const std::optional<std::size_t> p = tariff::period_index(ascii::trim(field(layout[Role::period])));
     if (!p) {
       r.error = "period: expected " + tariff::period_names_text("or");
-      return;
+      return std::nullopt;
     }
-    period = static_cast<int>(*p);
-  } else {
-    r.start = parse_start(start_field(), zone_, r.error);
-    if (!r.start) return;
-    period = week_->on(r.start->day, r.start->minute);
+    return static_cast<int>(*p);
   }
-  r.period = name_of(period);
+  r.start = parse_start(start_field(), zone_, r.error);
+  if (!r.start) return std::nullopt;
+  return week_->on(r.start->day, r.start->minute);
+}
+
+void CallRows::rate(Result& r) {
+  const Found* f = find(r);
+  if (!f || unanswered(r)) return;
+  const std::optional<int> minutes = billed_length(r);
+  if (!minutes) return;
+  r.minutes = *minutes;
+  const std::optional<int> period = period_of(r);
+  if (!period) return;
+  r.period = name_of(*period);
   if (!f->band) {
-    r.error = "band " + (f->band_shown.empty() ? std::string("(none)") : f->band_shown) + " has no rates";
+    r.error = no_rates_message(*f);
     return;
   }
-  price(r, *f, *minutes, r.start ? &*r.start : nullptr, period);
+  price(r, *f, *minutes, r.start ? &*r.start : nullptr, *period);
 }
 
 void CallRows::price(Result& r, const Found& f, int minutes, const WallMinute* start, int period) {

@@ -16,15 +16,12 @@ namespace {
 
 namespace ascii = common::ascii;
 
-// True when the fields of `line` go out exactly as they were read.
-bool echoes_as_read(std::string_view line, const common::CsvLine& fields) {
-  if (!plain_text(line)) return false;
+// The fields of the row at hand, each as a field goes into a row, apart by commas.
+void append_fields(std::string& out, const common::CsvLine& fields) {
   for (std::size_t k = 0; k < fields.count(); ++k) {
-    const std::string_view f = fields[k];
-    if (!f.empty() && (ascii::is_in(f.front(), ascii::blanks) || ascii::is_in(f.back(), ascii::blanks)))
-      return false;
+    if (k > 0) out += ',';
+    append_shown_field(out, fields[k]);
   }
-  return true;
 }
 
 // The fields of a first row, for the names of a header.
@@ -101,7 +98,7 @@ bool CallRows::take_layout(std::string& out) {
   if (header)
     layout_ = layout_from_header(first, choices, usage_error_);
   else if (!options_.columns)
-    usage_error_ = "the first row is no header naming the columns (" + std::string(known_roles) +
+    usage_error_ = "the first row is no header naming the columns (" + listed(role_names) +
                    "), and no --columns says which is which";
   else
     layout_ = layout_from_numbers(choices, usage_error_);
@@ -110,10 +107,7 @@ bool CallRows::take_layout(std::string& out) {
   check_layout();
   if (stopped()) return false;
   if (header && !totals_) {
-    for (std::size_t k = 0; k < fields_.count(); ++k) {
-      if (k > 0) out += ',';
-      append_shown_field(out, fields_[k]);
-    }
+    append_fields(out, fields_);
     out.append(",").append(added_columns) += '\n';
   }
   return !header;
@@ -157,14 +151,10 @@ void CallRows::line(std::string_view text, std::string& out) {
 }
 
 void CallRows::write(std::string_view text, const Result& r, std::string& out) {
-  if (echoes_as_read(text, fields_)) {
+  if (echoes_as_read(text, fields_))
     out += text;
-  } else {
-    for (std::size_t k = 0; k < fields_.count(); ++k) {
-      if (k > 0) out += ',';
-      append_shown_field(out, fields_[k]);
-    }
-  }
+  else
+    append_fields(out, fields_);
   out += ',';
   out += r.found;
   out += ',';
@@ -213,8 +203,7 @@ void CallRows::finish(std::string& out) {
   out += "total";
   out.append(layout_ ? layout_->width - 1 : 0, ',');
   out += ",,,,,," + std::to_string(minutes_sum_) + "," + cost_sum_.text() + ",";
-  if (unrated_ > 0)
-    append_shown_field(out, std::to_string(unrated_) + (unrated_ == 1 ? " row" : " rows") + " not rated");
+  if (unrated_ > 0) append_shown_field(out, rows_text(unrated_) + " not rated");
   out += '\n';
 }
 

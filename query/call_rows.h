@@ -47,7 +47,8 @@ class CallRows {
   // `longest_line`: the most bytes a line may have, so the most fields a row may have, less one.
   CallRows(RateBook& book, const CallOptions& options, std::size_t longest_line);
 
-  // One line, neither blank nor too long; the first decides the layout (a header, or --columns).
+  // One line, neither blank nor too long, without its line end and a byte-order mark before it;
+  // the first decides the layout (a header, or --columns).
   void line(std::string_view text, std::string& out);
   // A line too long to be kept: an error row of its own.
   void too_long(std::string_view message, std::string& out);
@@ -78,6 +79,10 @@ class CallRows {
   bool take_layout(std::string& out);
   void check_layout();
   void rate(Result& r);
+  const Found* find(Result& r);
+  bool unanswered(Result& r);
+  std::optional<int> billed_length(Result& r);
+  std::optional<int> period_of(Result& r);
   void price(Result& r, const Found& f, int minutes, const WallMinute* start, int period);
   void write(std::string_view text, const Result& r, std::string& out);
   void error_line(std::string_view text, std::string_view message, std::string& out);

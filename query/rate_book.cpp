@@ -33,6 +33,10 @@ Found describe(const common::PrefixRecord& record, int area_code) {
 
 }  // namespace
 
+std::string no_rates_message(const Found& f) {
+  return "band " + (f.band_shown.empty() ? std::string("(none)") : f.band_shown) + " has no rates";
+}
+
 // Zero bytes are a Costs not yet priced: no text, no length, no value.
 static_assert(std::is_trivially_copyable_v<RateBook::Costs> &&
               std::is_trivially_destructible_v<RateBook::Costs>);
@@ -65,13 +69,15 @@ const Found* RateBook::find(const PhoneNumber& number, std::string& known, std::
   }
   // A bare prefix rates only where one database alone holds it.
   const Found* f = nullptr;
-  std::string holders;
+  std::size_t holding = 0;
+  std::string holders;  // their area codes, for the message
   for (const std::size_t area : tariff::search_order)
     if (const common::PrefixRecord* r = table.find(area, number.prefix)) {
       holders += (holders.empty() ? "" : ", ") + std::to_string(tariff::area_codes[area]);
       if (!f) f = &found(area, r);
+      ++holding;
     }
-  if (f && holders.find(',') == std::string::npos) return f;
+  if (holding == 1) return f;
   known = "," + number.prefix + ",,";
   message = f ? "prefix " + number.prefix + " is in the databases of " + holders + ": give the area code"
               : "prefix " + number.prefix + " is in none of the databases";

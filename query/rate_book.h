@@ -26,6 +26,9 @@ struct Found {
   std::string locality;  // as shown, for totals by locality
 };
 
+// Why a row of `f`, whose band is none of the rate table's, is not rated.
+std::string no_rates_message(const Found& f);
+
 struct RateBook {
   explicit RateBook(const tariff::Configuration& config);
 

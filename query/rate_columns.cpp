@@ -18,6 +18,10 @@ const std::string& rate_header() {
   return header;
 }
 
+std::string rows_text(std::uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " row" : " rows");
+}
+
 bool plain_text(std::string_view text) {
   constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
   // A byte of w is 0 exactly where this has its high bit (bytes from 0x80 being refused already).

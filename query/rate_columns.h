@@ -5,9 +5,12 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "common/ascii.h"
+#include "common/csv.h"
 #include "tariff/periods.h"
 
 namespace query {
@@ -44,9 +47,26 @@ const std::string& rate_header();
 // (the output may be a terminal), then quoted as CSV needs.
 void append_shown_field(std::string& out, std::string_view field);
 
+// "1 row", "3 rows": a count of rows as the messages and the total rows say it.
+std::string rows_text(std::uint64_t count);
+
 // True when `text` is printable ASCII without a quote: written as it stands, nothing in it needs
 // escaping or quoting but a comma. Every row asks, so it looks at eight bytes at a time.
 bool plain_text(std::string_view text);
+
+// True when the fields `line` was split into go out exactly as the line stands: it is plain_text
+// and no field has a blank at either end (which would be quoted to keep it).
+// Every row asks, so it is inline.
+inline bool echoes_as_read(std::string_view line, const common::CsvLine& fields) {
+  if (!plain_text(line)) return false;
+  for (std::size_t k = 0; k < fields.count(); ++k) {
+    const std::string_view f = fields[k];
+    if (!f.empty() && (common::ascii::is_in(f.front(), common::ascii::blanks) ||
+                       common::ascii::is_in(f.back(), common::ascii::blanks)))
+      return false;
+  }
+  return true;
+}
 
 // One row, written into `out` from the left: each column goes where its place says, the columns
 // left out stay empty, and end() completes the row with its LF.

@@ -41,20 +41,17 @@ RateFilter::RateFilter(const tariff::Configuration& config, bool total)
     : RateFilter(make_rate_book(config), total) {}
 
 void RateFilter::State::line(std::string_view text, std::string& out) {
-  if (decided && !calls) {
-    rows.line(text, out);
-    return;
-  }
-  std::string_view t = text;
-  if (t.starts_with("\xEF\xBB\xBF")) t.remove_prefix(3);
-  if (!t.empty() && t.back() == '\r') t.remove_suffix(1);
-  if (common::ascii::trim(t).empty()) return;  // a blank line is no row, and decides nothing
+  // A byte-order mark, which some editors write, is skipped at the start of any line (not only
+  // the first): a line is rated the same wherever the input was cut.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  if (common::ascii::trim(text).empty()) return;  // a blank line is no row, and decides nothing
   if (!decided) {
     decided = true;
-    if (!calls && rows_by_name(t)) calls = std::make_unique<CallRows>(*book, options, longest_rate_line);
+    if (!calls && rows_by_name(text)) calls = std::make_unique<CallRows>(*book, options, longest_rate_line);
   }
   if (calls)
-    calls->line(t, out);
+    calls->line(text, out);
   else
     rows.line(text, out);
 }

@@ -16,28 +16,25 @@ namespace ascii = common::ascii;
 // The columns of the call as read: number, minutes and an optional period.
 constexpr std::size_t call_columns = rate_column::period + 1;
 
-bool bare(std::string_view field) {
-  return field.empty() ||
-         (!ascii::is_in(field.front(), ascii::blanks) && !ascii::is_in(field.back(), ascii::blanks));
-}
-
 }  // namespace
 
 RowRater::RowRater(std::shared_ptr<RateBook> book) : book_(std::move(book)), fields_(call_columns) {}
 
 void RowRater::echo(RateRow& row, std::string_view line) {
   const std::size_t n = fields_.count();
-  // Most lines: three plain fields, or two, with no blank at either end of one.
-  if (n >= 2 && n <= call_columns && plain_text(line)) {
-    bool plain = true;
-    for (std::size_t k = 0; k < n; ++k) plain = plain && bare(fields_[k]);
-    if (plain) {
-      row.at(rate_column::number) += line;
-      row.wrote(rate_column::number, n);
-      return;
-    }
+  // Most lines: three plain fields, or two.
+  if (n >= 2 && n <= call_columns && echoes_as_read(line, fields_)) {
+    row.at(rate_column::number) += line;
+    row.wrote(rate_column::number, n);
+    return;
   }
   for (std::size_t k = 0; k < call_columns && k < n; ++k) append_shown_field(row.at(k), fields_[k]);
+}
+
+// The columns from area_code to locality, written together with their commas.
+void RowRater::found(RateRow& row, std::string_view columns) {
+  row.at(rate_column::area_code) += columns;
+  row.wrote(rate_column::area_code, rate_column::locality - rate_column::area_code + 1);
 }
 
 void RowRater::error(RateRow& row, std::string_view message) {
@@ -61,20 +58,13 @@ const Found* RowRater::find(RateRow& row) {
   std::string known, message;
   const Found* f = book_->find(*number, known, message);
   if (!f) {
-    row.at(rate_column::area_code) += known;
-    row.wrote(rate_column::area_code, rate_column::locality - rate_column::area_code + 1);
+    found(row, known);
     error(row, message);
   }
   return f;
 }
 
 void RowRater::line(std::string_view text, std::string& out) {
-  // A byte-order mark, which some editors write, is skipped at the start of any line (not only
-  // the first): a line is rated the same wherever the input was cut.
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-  if (ascii::trim(text).empty()) return;  // a blank line is no row
-
   RateRow row(out);
   if (!fields_.split(text)) {
     append_shown_field(row.at(rate_column::number), text);  // the line as it stands
@@ -93,8 +83,7 @@ void RowRater::line(std::string_view text, std::string& out) {
   const Found* f = find(row);
   if (!f) return;
   const auto found_error = [&](std::string_view message) {
-    row.at(rate_column::area_code) += f->columns;
-    row.wrote(rate_column::area_code, rate_column::locality - rate_column::area_code + 1);
+    found(row, f->columns);
     error(row, message);
   };
   const std::optional<int> minutes = tariff::parse_minutes(ascii::trim(fields_[rate_column::minutes]));
@@ -111,13 +100,12 @@ void RowRater::line(std::string_view text, std::string& out) {
     }
   }
   if (!f->band) {
-    found_error("band " + (f->band_shown.empty() ? std::string("(none)") : f->band_shown) + " has no rates");
+    found_error(no_rates_message(*f));
     return;
   }
 
   const RateBook::Costs& c = book_->costs_of(*f->band, *minutes);
-  row.at(rate_column::area_code) += f->columns;
-  row.wrote(rate_column::area_code, rate_column::locality - rate_column::area_code + 1);
+  found(row, f->columns);
   for (std::size_t p = 0; p < c.amount.size(); ++p) {
     if (asked && *asked != p) continue;
     c.amount[p].append_to(row.at(rate_column::first_cost + p));
@@ -132,9 +120,7 @@ void RowRater::total(std::string& out) const {
   row.at(rate_column::number) += "total";
   row.at(rate_column::minutes) += std::to_string(minutes_sum_);
   for (std::size_t p = 0; p < sums_.size(); ++p) row.at(rate_column::first_cost + p) += sums_[p].text();
-  if (unrated_ > 0)
-    append_shown_field(row.at(rate_column::error),
-                       std::to_string(unrated_) + (unrated_ == 1 ? " row" : " rows") + " not rated");
+  if (unrated_ > 0) append_shown_field(row.at(rate_column::error), rows_text(unrated_) + " not rated");
   row.end();
 }
 

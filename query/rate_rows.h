@@ -1,5 +1,6 @@
-// The rules of a --rate row: what a line of the input is (a blank line, a header, a call), how its
-// number is found in the databases, its minutes and period read, and what the row written holds.
+// The rules of a --rate row of number,minutes[,period]: what a line of the input is (a header, a
+// call), how its number is found in the databases, its minutes and period read, and what the row
+// written holds.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,8 @@ class RowRater {
  public:
   explicit RowRater(std::shared_ptr<RateBook> book);
 
-  // The row of one line of the input (its LF left out); nothing for a blank line.
+  // The row of one line of the input that is not blank, without its line end (LF or CR LF) and a
+  // byte-order mark before it.
   void line(std::string_view text, std::string& out);
   // The row of a line too long to be read.
   void too_long(std::string& out, std::string_view message);
@@ -30,6 +32,7 @@ class RowRater {
  private:
   void echo(RateRow& row, std::string_view line);
   const Found* find(RateRow& row);
+  static void found(RateRow& row, std::string_view columns);
   void error(RateRow& row, std::string_view message);
 
   std::shared_ptr<RateBook> book_;

@@ -1,4 +1,5 @@
-// The results of a lookup as a plain table or as JSON.
+// The results of a lookup as a plain table or as JSON, and the pieces of both that a find and the
+// amounts of --rate share.
 #pragma once
 
 #include <initializer_list>

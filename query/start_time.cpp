@@ -4,6 +4,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 #include "common/ascii.h"
 #include "common/civil_date.h"
 
@@ -73,80 +75,110 @@ int LocalZone::offset_at(std::int64_t utc_seconds) {
   return utc_seconds < d.change ? d.before : d.after;
 }
 
-std::optional<WallMinute> parse_start(std::string_view text, LocalZone& zone, std::string& error) {
-  text = common::ascii::trim(text);
-  // Most records write "2026-12-25 14:03:00" or "2026-12-25 14:03", without a zone: read at once.
-  if ((text.size() == 16 || (text.size() == 19 && text[16] == ':')) && text[4] == '-' && text[7] == '-' &&
-      text[10] == ' ' && text[13] == ':') {
-    const auto two = [&](std::size_t i) {
-      const int a = text[i] - '0', b = text[i + 1] - '0';
-      return a >= 0 && a <= 9 && b >= 0 && b <= 9 ? a * 10 + b : -1;
-    };
-    const int century = two(0), year = two(2), month = two(5), day = two(8), hour = two(11), minute = two(14);
-    const int second = text.size() == 19 ? two(17) : 0;
-    if (century >= 0 && year >= 0 && common::is_valid_date(century * 100 + year, month, day) && hour >= 0 &&
-        hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 60)
-      return WallMinute{common::day_number(century * 100 + year, month, day), hour * 60 + minute};
-    // Anything wrong in it is said the long way.
-  }
-  std::size_t pos = 0;
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  const auto fail = [&] {
-    error = expected_start;
+namespace {
+
+// The start as the records most often write it, "2026-12-25 14:03:00" or "2026-12-25 14:03"
+// without a zone, read at once; nothing for any other text, and for one with anything wrong in it,
+// which the long way reads and names.
+std::optional<WallMinute> common_form(std::string_view text) {
+  if (!(text.size() == 16 || (text.size() == 19 && text[16] == ':')) || text[4] != '-' || text[7] != '-' ||
+      text[10] != ' ' || text[13] != ':')
     return std::nullopt;
+  const auto two = [&](std::size_t i) {
+    const int a = text[i] - '0', b = text[i + 1] - '0';
+    return a >= 0 && a <= 9 && b >= 0 && b <= 9 ? a * 10 + b : -1;
   };
-  if (!digits(text, pos, 4, year) || pos >= text.size() || text[pos++] != '-' ||
-      !digits(text, pos, 2, month) || pos >= text.size() || text[pos++] != '-' || !digits(text, pos, 2, day))
-    return fail();
-  if (pos < text.size() && (text[pos] == 'T' || text[pos] == 't')) {
-    ++pos;
-  } else {
-    const std::size_t blanks = pos;
-    while (pos < text.size() && is_blank(text[pos])) ++pos;
-    if (pos == blanks) return fail();
-  }
-  const std::size_t time_at = pos;
-  if (!digits(text, pos, 2, hour) || pos >= text.size() || text[pos++] != ':' ||
-      !digits(text, pos, 2, minute))
-    return fail();
-  if (pos < text.size() && text[pos] == ':') {
-    ++pos;
-    if (!digits(text, pos, 2, second)) return fail();
-    if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
-      const std::size_t point = ++pos;
-      while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
-      if (pos == point) return fail();
-    }
-  }
-  const std::size_t time_end = pos;
-  std::optional<int> offset;  // seconds east of UTC
-  while (pos < text.size() && is_blank(text[pos])) ++pos;
+  const int century = two(0), year = two(2), month = two(5), day = two(8), hour = two(11), minute = two(14);
+  const int second = text.size() == 19 ? two(17) : 0;
+  if (century >= 0 && year >= 0 && common::is_valid_date(century * 100 + year, month, day) && hour >= 0 &&
+      hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 60)
+    return WallMinute{common::day_number(century * 100 + year, month, day), hour * 60 + minute};
+  return std::nullopt;
+}
+
+// A start taken apart, its values not yet checked.
+struct StartFields {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  std::optional<int> offset;  // seconds east of UTC, when a zone is given
+  std::string_view time;      // the time of day as written, for a message
+};
+
+// The zone at `pos`, if any: "Z", or "+HH", "+HHMM", "+HH:MM" (or '-'); false for anything else.
+bool read_zone(std::string_view text, std::size_t& pos, std::optional<int>& offset) {
   if (pos < text.size() && (text[pos] == 'Z' || text[pos] == 'z')) {
     offset = 0;
     ++pos;
   } else if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
     const bool west = text[pos++] == '-';
     int h = 0, m = 0;
-    if (!digits(text, pos, 2, h)) return fail();
-    if (pos < text.size() && text[pos] == ':') ++pos;
-    if (pos < text.size() && !digits(text, pos, 2, m)) return fail();
-    if (h > 23 || m > 59) return fail();
+    if (!digits(text, pos, 2, h)) return false;
+    // The minutes may be left out, but not behind a colon.
+    const bool colon = pos < text.size() && text[pos] == ':';
+    if (colon) ++pos;
+    if ((colon || pos < text.size()) && !digits(text, pos, 2, m)) return false;
+    if (h > 23 || m > 59) return false;
     offset = (west ? -1 : 1) * (h * 3600 + m * 60);
   }
-  if (pos != text.size()) return fail();
-  if (!common::is_valid_date(year, month, day)) {
+  return true;
+}
+
+// The date, "T" or blanks, the time with optional seconds (and a fraction), an optional zone, and
+// nothing behind them; false when `text` is not in that form.
+bool read_fields(std::string_view text, StartFields& f) {
+  std::size_t pos = 0;
+  if (!digits(text, pos, 4, f.year) || pos >= text.size() || text[pos++] != '-' ||
+      !digits(text, pos, 2, f.month) || pos >= text.size() || text[pos++] != '-' ||
+      !digits(text, pos, 2, f.day))
+    return false;
+  if (pos < text.size() && (text[pos] == 'T' || text[pos] == 't')) {
+    ++pos;
+  } else {
+    const std::size_t blanks = pos;
+    while (pos < text.size() && is_blank(text[pos])) ++pos;
+    if (pos == blanks) return false;
+  }
+  const std::size_t time_at = pos;
+  if (!digits(text, pos, 2, f.hour) || pos >= text.size() || text[pos++] != ':' ||
+      !digits(text, pos, 2, f.minute))
+    return false;
+  if (pos < text.size() && text[pos] == ':') {
+    ++pos;
+    if (!digits(text, pos, 2, f.second)) return false;
+    if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
+      const std::size_t point = ++pos;
+      while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+      if (pos == point) return false;
+    }
+  }
+  f.time = text.substr(time_at, pos - time_at);
+  while (pos < text.size() && is_blank(text[pos])) ++pos;
+  return read_zone(text, pos, f.offset) && pos == text.size();
+}
+
+}  // namespace
+
+std::optional<WallMinute> parse_start(std::string_view text, LocalZone& zone, std::string& error) {
+  text = common::ascii::trim(text);
+  if (const std::optional<WallMinute> start = common_form(text)) return start;
+  StartFields f;
+  if (!read_fields(text, f)) {
+    error = expected_start;
+    return std::nullopt;
+  }
+  if (!common::is_valid_date(f.year, f.month, f.day)) {
     error = "start: " + std::string(text.substr(0, 10)) + " is no date";
     return std::nullopt;
   }
   // 23:59:60 is a leap second, which belongs to its minute.
-  if (hour > 23 || minute > 59 || second > 60) {
-    error = "start: " + std::string(text.substr(time_at, time_end - time_at)) + " is no time of day";
+  if (f.hour > 23 || f.minute > 59 || f.second > 60) {
+    error = "start: " + std::string(f.time) + " is no time of day";
     return std::nullopt;
   }
-  std::int64_t days = common::day_number(year, month, day);
-  int minute_of_day = hour * 60 + minute;
-  if (offset) {
-    const std::int64_t utc = days * seconds_per_day + minute_of_day * 60 + second - *offset;
+  std::int64_t days = common::day_number(f.year, f.month, f.day);
+  int minute_of_day = f.hour * 60 + f.minute;
+  if (f.offset) {
+    // The seconds only place the start in its minute: a leap second stays in the minute it ends.
+    const std::int64_t utc = days * seconds_per_day + minute_of_day * 60 + std::min(f.second, 59) - *f.offset;
     const std::int64_t local = utc + zone.offset_at(utc);
     days = floor_div(local, seconds_per_day);
     minute_of_day = static_cast<int>((local - days * seconds_per_day) / 60);

@@ -1,4 +1,5 @@
-// tvquery: the command line, the configuration as tarivon reads it, and the exit codes.
+// tvquery: the program's steps, from the command line read to the mode it asks for, with the
+// configuration as tarivon reads it.
 #include "query/tvquery.h"
 
 #include <memory>
@@ -7,12 +8,10 @@
 
 #include "common/program_answer.h"
 #include "common/shown_text.h"
-#include "query/call_columns.h"
 #include "query/find.h"
 #include "query/lookup.h"
 #include "query/rate_filter.h"
 #include "query/report.h"
-#include "query/totals_by.h"
 #include "tariff/area_codes.h"
 #include "tariff/config.h"
 #include "tariff/period_week.h"
@@ -86,6 +85,89 @@ int write_periods(const tariff::LoadedPeriods& periods, std::ostream& out, std::
   return flush_or_report(out, err, exit_found);
 }
 
+// The configuration as tarivon reads it, its databases checked: nothing, with the reason on `err`,
+// when there is none to use. What the lookup passed over and the rates beyond a float are said on
+// `err` either way.
+std::optional<tariff::Configuration> load_configuration(const tariff::ConfigSearch& search,
+                                                        std::ostream& err) {
+  tariff::ConfigurationLookup lookup = tariff::open_configuration(search);
+  write_warnings(lookup.warnings, err);
+  if (lookup.failure) {
+    err << "tvquery: cannot read " << *lookup.failure << "\n";
+    return std::nullopt;
+  }
+  if (!lookup.file) {
+    err << "Could not find TARIVON.CFG configuration file!\n"
+        << "Looked in:\n"
+        << tariff::describe_configuration_places(search, "  ");
+    return std::nullopt;
+  }
+  std::string read_failure;
+  std::optional<tariff::Configuration> config =
+      tariff::read_configuration(std::move(*lookup.file), read_failure);
+  if (!config) {
+    err << "tvquery: cannot read " << read_failure << "\n";
+    return std::nullopt;
+  }
+  std::vector<std::string> passed_over;
+  tariff::check_databases(*config, &passed_over);
+  write_warnings(passed_over, err);
+  for (const int line : config->infinite_rate_lines)
+    err << "tvquery: TARIVON.CFG:" << line
+        << ": the rate is beyond the range of a float; the amounts that use it are no numbers\n";
+  return config;
+}
+
+// tvquery --help: the usage, what each argument does and the places the files are looked for.
+int write_help(const tariff::ConfigSearch& search, std::ostream& out, std::ostream& err) {
+  const std::string text = std::string(usage_text) + help_text() +
+                           tariff::describe_configuration_places(search, "  ") + std::string(databases_text) +
+                           std::string(tariff::trust_rule_text);
+  return common::write_answer(out, err, "tvquery", text, exit_no_configuration);
+}
+
+// tvquery --periods: the week in force, or why it cannot be had.
+int run_periods(const tariff::ConfigSearch& search, std::ostream& out, std::ostream& err) {
+  std::string error;
+  const std::optional<tariff::LoadedPeriods> periods = tariff::load_periods(search, error);
+  if (!periods) {
+    err << "tvquery: " << error << "\n";
+    return exit_no_configuration;
+  }
+  write_warnings(periods->warnings, err);
+  return write_periods(*periods, out, err);
+}
+
+// How --rate reads its rows, as the command line says, with the week of rate periods loaded only
+// when a row needs it (its warnings said then).
+CallOptions call_options(const QueryArgs& q, const tariff::ConfigSearch& search, std::ostream& err) {
+  CallOptions options = q.rate;
+  options.load_week = [search, &err](std::string& periods_error) -> std::optional<tariff::PeriodWeek> {
+    std::optional<tariff::LoadedPeriods> periods = tariff::load_periods(search, periods_error);
+    if (!periods) return std::nullopt;
+    write_warnings(periods->warnings, err);
+    return std::move(periods->week);
+  };
+  return options;
+}
+
+// tvquery NUMBER [MINUTES]: the tables or the JSON of every area code searched that holds the
+// prefix.
+int run_lookup(const tariff::Configuration& config, const QueryArgs& q, std::ostream& out,
+               std::ostream& err) {
+  const bool known_area = !q.area_code || tariff::area_index(*q.area_code);
+  const std::vector<AreaResult> results =
+      known_area ? look_up(config, q.prefix, q.minutes, q.area_code) : std::vector<AreaResult>();
+  if (q.json) write_json(out, q.prefix, results);
+  if (!known_area)
+    err << "tvquery: " << tariff::unknown_area_message(*q.area_code) << "\n";
+  else if (results.empty())
+    err << "Prefix not found!\n";
+  else if (!q.json)
+    write_table(out, q.prefix, results);
+  return flush_or_report(out, err, results.empty() ? exit_not_found : exit_found);
+}
+
 }  // namespace
 
 int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
@@ -95,82 +177,18 @@ int run_tvquery(std::span<const std::string_view> args, std::ostream& out, std::
     err << "tvquery: " << error << "\n" << usage_text << "Try 'tvquery --help' for more.\n";
     return exit_usage;
   }
-  if (q->help) {
-    const std::string text =
-        std::string(usage_text) + help_text() +
-        tariff::describe_configuration_places(tariff::ConfigSearch::from_environment(), "  ") +
-        std::string(databases_text) + std::string(tariff::trust_rule_text);
-    return common::write_answer(out, err, "tvquery", text, exit_no_configuration);
-  }
   if (q->version)
     return common::write_answer(out, err, "tvquery", common::version_text("tvquery"), exit_no_configuration);
-
   const tariff::ConfigSearch search = tariff::ConfigSearch::from_environment();
-  if (q->mode == QueryMode::periods) {
-    std::string periods_error;
-    const std::optional<tariff::LoadedPeriods> periods = tariff::load_periods(search, periods_error);
-    if (periods) {
-      write_warnings(periods->warnings, err);
-      return write_periods(*periods, out, err);
-    }
-    err << "tvquery: " << periods_error << "\n";
-    return exit_no_configuration;
-  }
-  tariff::ConfigurationLookup lookup = tariff::open_configuration(search);
-  write_warnings(lookup.warnings, err);
-  if (lookup.failure) {
-    err << "tvquery: cannot read " << *lookup.failure << "\n";
-    return exit_no_configuration;
-  }
-  if (!lookup.file) {
-    err << "Could not find TARIVON.CFG configuration file!\n"
-        << "Looked in:\n"
-        << tariff::describe_configuration_places(search, "  ");
-    return exit_no_configuration;
-  }
-  std::string read_failure;
-  std::optional<tariff::Configuration> read =
-      tariff::read_configuration(std::move(*lookup.file), read_failure);
-  if (!read) {
-    err << "tvquery: cannot read " << read_failure << "\n";
-    return exit_no_configuration;
-  }
-  tariff::Configuration& config = *read;
-  std::vector<std::string> passed_over;
-  tariff::check_databases(config, &passed_over);
-  write_warnings(passed_over, err);
-  for (const int line : config.infinite_rate_lines)
-    err << "tvquery: TARIVON.CFG:" << line
-        << ": the rate is beyond the range of a float; the amounts that use it are no numbers\n";
+  if (q->help) return write_help(search, out, err);
+  if (q->mode == QueryMode::periods) return run_periods(search, out, err);
 
-  if (q->mode == QueryMode::rate) {
-    CallOptions options;
-    options.total = q->total;
-    std::string error;
-    if (q->columns) options.columns = parse_column_choices(*q->columns, error);
-    options.asterisk = q->asterisk;
-    options.split = q->split;
-    if (q->by) options.by = total_key(*q->by);
-    options.load_week = [search, &err](std::string& periods_error) -> std::optional<tariff::PeriodWeek> {
-      std::optional<tariff::LoadedPeriods> periods = tariff::load_periods(search, periods_error);
-      if (!periods) return std::nullopt;
-      write_warnings(periods->warnings, err);
-      return std::move(periods->week);
-    };
-    return run_rate(config, q->rate_file, options, out, err);
-  }
-  if (q->mode == QueryMode::find) return run_find(config, q->find_text, q->json, out, err);
-  const bool known_area = !q->area_code || tariff::area_index(*q->area_code);
-  const std::vector<AreaResult> results =
-      known_area ? look_up(config, q->prefix, q->minutes, q->area_code) : std::vector<AreaResult>();
-  if (q->json) write_json(out, q->prefix, results);
-  if (!known_area)
-    err << "tvquery: " << tariff::unknown_area_message(*q->area_code) << "\n";
-  else if (results.empty())
-    err << "Prefix not found!\n";
-  else if (!q->json)
-    write_table(out, q->prefix, results);
-  return flush_or_report(out, err, results.empty() ? exit_not_found : exit_found);
+  const std::optional<tariff::Configuration> config = load_configuration(search, err);
+  if (!config) return exit_no_configuration;
+  if (q->mode == QueryMode::rate)
+    return run_rate(*config, q->rate_file, call_options(*q, search, err), out, err);
+  if (q->mode == QueryMode::find) return run_find(*config, q->find_text, q->json, out, err);
+  return run_lookup(*config, *q, out, err);
 }
 
 int flush_or_report(std::ostream& out, std::ostream& err, int code) {

@@ -7,12 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "query/call_rows.h"
+
 namespace query {
 
 constexpr int exit_found = 0;
 constexpr int exit_not_found = 1;
 constexpr int exit_usage = 2;
-// No TARIVON.CFG, a PERIODS.CFG that cannot be used, or the output could not be written.
+// No TARIVON.CFG or one that cannot be read, a PERIODS.CFG that cannot be used, a read of --rate's
+// input that failed, or output that could not be written.
 constexpr int exit_no_configuration = 3;
 
 enum class QueryMode { lookup, find, rate, periods };
@@ -24,12 +27,9 @@ struct QueryArgs {
   std::optional<int> minutes;
   std::string find_text;  // --find: UTF-8
   std::string rate_file;  // --rate: the CSV file, "-" for standard input
-  bool total = false;     // --rate --total
-  // --rate: --columns LIST, --cdr asterisk, --split, --by KEY (checked when the line is parsed)
-  std::optional<std::string> columns;
-  bool asterisk = false;
-  bool split = false;
-  std::optional<std::string> by;
+  // --rate: --total, --columns LIST, --cdr asterisk, --split, --by KEY, read; the week of rate
+  // periods is the caller's to give.
+  CallOptions rate;
   bool json = false;
   bool help = false;
   bool version = false;

@@ -266,6 +266,8 @@ TEST_F(CallRows, ReadsAsteriskCallRecordsAsTheyAreWritten) {
        alderfield + ",,0,0.00,not answered: NO ANSWER"},
       {{.dst = "3126841234", .start = "2026-12-24 10:00:00", .billsec = "0", .disposition = "BUSY"},
        alderfield + ",,0,0.00,not answered: BUSY"},
+      {{.dst = "3126841234", .start = "2026-12-24 10:00:00", .billsec = "0", .disposition = ""},
+       alderfield + ",,0,0.00,not answered"},  // no disposition is no answer either
       // An internal extension is no number of the three area codes.
       {{.dst = "2002", .start = "2026-12-24 10:00:00", .answer = "2026-12-24 10:00:02", .billsec = "30"},
        ",,,,,,," + number_forms},

@@ -50,7 +50,8 @@ TEST_F(StartTime, ReadsTheFormsCallRecordsWrite) {
       {"2026-12-25T14:03", at(2026, 12, 25, 14, 3)},
       {"2026-12-25t14:03:59.999", at(2026, 12, 25, 14, 3)},  // seconds never round up a minute
       {"  2026-12-25  14:03  ", at(2026, 12, 25, 14, 3)},
-      {"2026-12-31 23:59:60", at(2026, 12, 31, 23, 59)},  // a leap second
+      {"2026-12-31 23:59:60", at(2026, 12, 31, 23, 59)},   // a leap second
+      {"2026-12-31T23:59:60Z", at(2026, 12, 31, 17, 59)},  // with a zone, in its minute too
       {"2028-02-29 00:00", at(2028, 2, 29, 0, 0)},
       // With a zone: made local time in CST (-6) in winter, CDT (-5) in summer.
       {"2026-12-25T20:03:00Z", at(2026, 12, 25, 14, 3)},
@@ -101,6 +102,7 @@ TEST_F(StartTime, RefusesWhatIsNoDateOrTimeAndNamesTheField) {
       {"2026-12-25 14:03:", expected},
       {"2026-12-25 14:03:00.", expected},
       {"2026-12-25 14:03 +1", expected},
+      {"2026-12-25 14:03 +01:", expected},  // a colon promises the minutes
       {"2026-12-25 14:03 +24:00", expected},
       {"2026-12-25 14:03 CET", expected},
       {"1735135380", expected},

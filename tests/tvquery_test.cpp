@@ -54,7 +54,7 @@ class Tvquery : public ::testing::Test {
                                disk_record("A\\B TOWN", "603", 'B'));
     write_file("A708.TVF", disk_record("ALL THREE 708", "500", 'C') + disk_record("LOWER BAND", "601", 'b') +
                                disk_record("\"QUOTED\" M\x82LAN   ", "602", '*'));
-    write_file("A815.TVF", disk_record("ALL THREE 815", "500", '*'));
+    write_file("A815.TVF", disk_record("ALL THREE 815", "500", '*') + disk_record("NO BAND", "777", '\0'));
   }
   test::WorkDir dir;
 };
@@ -183,6 +183,38 @@ TEST_F(Tvquery, RefusesBadArgumentsWithCode2) {
   EXPECT_TRUE(tvquery({"344", "1\x9b"})
                   .err.starts_with("tvquery: MINUTES must be a whole number from 1 to 6039, not '1\\x9B'"));
   EXPECT_TRUE(tvquery({"--\x1b"}).err.starts_with("tvquery: unknown option '--\\x1B'"));
+}
+
+// An option with a value takes it joined by '=' or as the next argument, once.
+TEST_F(Tvquery, OptionsWithAValueTakeItOnceEitherWay) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {{"--find", "--find"}, ""},  // the value may look like an option
+      {{"--find="}, ""},           // an empty text is a text
+      {{"--find"}, "--find needs a TEXT"},
+      {{"--find=x", "--find", "y"}, "--find is given twice"},
+      {{"--rate", "--by", "band", "--by=date"}, "--by is given twice"},
+      {{"--rate", "--columns"}, "--columns needs a value"},
+      {{"--rate", "--cdr=asterisk", "--cdr", "asterisk"}, "--cdr is given twice"},
+      {{"--rate", "--columns=number=1,minutes=2,period=3", "--by", "band", "--cdr", "asterisk", "x.csv"}, ""},
+      {{"--cdr", "asterisk", "344"}, "--cdr goes only with --rate"},
+      {{"--by=band", "--split", "344"}, "--by goes only with --rate"},
+      {{"--split", "--total", "344"}, "--total goes only with --rate"},
+      {{"--findx"}, "unknown option '--findx'"},
+      {{"--by"}, "--by needs a value"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<query::QueryArgs> q = [&] {
+      std::string error;
+      std::optional<query::QueryArgs> read = query::parse_query_args(c.args, error);
+      EXPECT_EQ(error, c.message) << c.args[0];
+      return read;
+    }();
+    EXPECT_EQ(q.has_value(), c.message.empty()) << c.args[0];
+  }
 }
 
 TEST(PhoneNumber, ReadsEveryWrittenFormAndRefusesTheRest) {
@@ -548,6 +580,7 @@ TEST_F(Tvquery, RatePricesEachRowInTheColumnsOfItsPeriodsAndMarksTheRest) {
        rate_row("212-344-1234,1,,212,344", "\"area code 212 is not one of 708, 312 and 815\"")},
       {"708-344-1234,1", rate_row("708-344-1234,1,,708,344", "prefix 344 is not in the database of 708")},
       {"708-601,1", rate_row("708-601,1,,708,601,b,LOWER BAND", "band b has no rates")},
+      {"815-777,1", rate_row("815-777,1,,815,777,,NO BAND", "band (none) has no rates")},
       {"31-344,1", rate_row("31-344,1", not_a_number)},
       {"312-199-1234,1", rate_row("312-199-1234,1", "number: the prefix 199 is below 200")},
       {"312-344,0", rate_row("312-344,0,,312,344,B,BRACKENFORD", bad_minutes)},
@@ -578,7 +611,7 @@ TEST_F(Tvquery, RatePricesEachRowInTheColumnsOfItsPeriodsAndMarksTheRest) {
   write_file("calls.csv", input);
   const Outcome r = tvquery({"--rate", "calls.csv"});
   EXPECT_EQ(r.code, query::exit_not_found);
-  EXPECT_EQ(r.err, "tvquery: 18 rows could not be rated\n");
+  EXPECT_EQ(r.err, "tvquery: 19 rows could not be rated\n");
   // Row by row, for a readable failure.
   std::istringstream got(r.out), want(expected);
   std::string got_row, want_row;
@@ -725,6 +758,11 @@ TEST_F(Tvquery, RateRefusesWhatItCannotRead) {
   r = tvquery({"--rate", "dir.csv"});
   EXPECT_EQ(r.code, query::exit_usage);
   EXPECT_EQ(r.err, "tvquery: dir.csv is a directory\n");
+  // A read that fails is no end of the input: what was read is written, and the code says it.
+  r = tvquery({"--rate", "--total", "/proc/self/mem"});  // its first read fails
+  EXPECT_EQ(r.code, query::exit_no_configuration);
+  EXPECT_EQ(r.err, "tvquery: cannot read /proc/self/mem: Input/output error\n");
+  EXPECT_EQ(r.out, rate_row("total,0,,,,,,0.00,0.00,0.00") + "\n");
   for (const std::vector<std::string_view>& args : {std::vector<std::string_view>{"--rate", "a.csv", "b.csv"},
                                                     {"--rate", "--json"},
                                                     {"--total", "344"},

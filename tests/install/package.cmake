@@ -1,20 +1,34 @@
-# The Debian package as `make package` builds it: lintian finds no error and no warning in it; it
-# holds what the install manifest lists (the manual pages compressed) and Debian's files beside
-# it, and names its runtime libraries; its configuration is a conffile. Installed with dpkg into a
-# scratch root of its own, its programs run there as a user runs them (from /, an empty home,
-# PATH=/usr/bin:/bin) and give what the build gives, a site's rates in /etc/tarivon/TARIVON.CFG
-# count and outlast a reinstall, and removing and purging it leaves the root as it was.
-# Run with -DBUILD_DIR, -DSOURCE_DIR, -DSCRATCH and -DSOUND (ON when the programs play tones
-# through ALSA).
+# The Debian package as `make package` builds it, of the sources as they are: the package build (the
+# `package` preset) is brought up to date in a tree of the test's own and packed. lintian finds
+# nothing to report in it; a second tree at another path, built under another umask, packs to the
+# same bytes; its programs link the system's C++ runtime and carry Debian's hardening; it holds
+# what the install manifest lists (the manual pages compressed) and Debian's files beside it, and
+# names its runtime libraries; its configuration is a conffile. Installed with dpkg into a scratch
+# root of its own, its programs run there as a user runs them (from /, an empty home,
+# PATH=/usr/bin:/bin) and give what the build's own programs give, a site's rates in
+# /etc/tarivon/TARIVON.CFG count and outlast a reinstall, and removing and purging it leaves the
+# root as it was.
+# Run with -DBUILD_DIR (the build whose programs the package's are compared with), -DSOURCE_DIR,
+# -DSCRATCH, -DTREES (where the two package trees are kept between runs, so that a run rebuilds
+# only what changed), -DJOBS, -DCC and -DCXX (the compilers), and -DSOUND (ON when the programs
+# play tones through ALSA).
+cmake_policy(VERSION 3.25)
 find_program(DPKG dpkg)
 find_program(DPKG_DEB dpkg-deb)
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(LINTIAN lintian)
+find_program(READELF readelf)
+find_program(AR ar)
 if(NOT DPKG OR NOT DPKG_DEB)
   message("SKIPPED: dpkg is missing, so no Debian package can be checked")
   return()
 endif()
-if(NOT LINTIAN)
-  message("SKIPPED: lintian is missing (the Debian package lintian)")
+if(NOT DPKG_SHLIBDEPS)
+  message("SKIPPED: dpkg-dev is missing, so no Debian package can be built")
+  return()
+endif()
+if(NOT LINTIAN OR NOT READELF OR NOT AR)
+  message("SKIPPED: lintian, readelf or ar is missing (the Debian packages lintian and binutils)")
   return()
 endif()
 
@@ -41,36 +55,123 @@ endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
-run(cpack -G DEB --config "${BUILD_DIR}/CPackConfig.cmake" -B "${SCRATCH}/out")
-file(GLOB deb "${SCRATCH}/out/*.deb")
-list(LENGTH deb count)
-if(NOT count EQUAL 1)
-  message(FATAL_ERROR "expected one .deb, found: ${deb}")
+
+# The package of a tree: configured by the preset (again at every run, so that nothing set by hand
+# in the tree stays), built, and packed as `make package` packs, under umask 022.
+function(package_tree tree umask out deb_variable)
+  set(shell sh -c "umask ${umask} && exec \"$@\"" sh)
+  run(${shell} ${CMAKE_COMMAND} --preset package -B "${tree}" "-DCMAKE_C_COMPILER=${CC}"
+      "-DCMAKE_CXX_COMPILER=${CXX}" DIR "${SOURCE_DIR}" OUT log)
+  run(${shell} ${CMAKE_COMMAND} --build "${tree}" -j ${JOBS} OUT log)
+  run(sh -c "umask 022 && exec \"$@\"" sh cpack -G DEB --config "${tree}/CPackConfig.cmake" -B "${out}"
+      OUT log)
+  file(GLOB deb "${out}/*.deb")
+  list(LENGTH deb count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one .deb from ${tree}, found: ${deb}")
+  endif()
+  set(${deb_variable} "${deb}" PARENT_SCOPE)
+endfunction()
+set(tree "${TREES}/package")
+package_tree("${tree}" 022 "${SCRATCH}/out" deb)
+# The same sources at another path (with a blank in it), built under umask 077, pack to the same
+# bytes: no path of the trees, no build time and no mode of the builder's goes into the package.
+set(again_tree "${TREES}/package again, elsewhere")
+package_tree("${again_tree}" 077 "${SCRATCH}/out again" again_deb)
+file(SHA256 "${deb}" deb_sum)
+file(SHA256 "${again_deb}" again_sum)
+if(NOT deb_sum STREQUAL again_sum)
+  # The ar members' headers (their modes and times), the listings, the control files, the files.
+  run(${AR} tv "${deb}" OUT first)
+  run(${AR} tv "${again_deb}" OUT second)
+  set(differences "")
+  if(NOT first STREQUAL second)
+    set(differences "ar tv:\n${first}---\n${second}")
+  endif()
+  foreach(part --contents --info)
+    run(${DPKG_DEB} ${part} "${deb}" OUT first)
+    run(${DPKG_DEB} ${part} "${again_deb}" OUT second)
+    if(NOT first STREQUAL second)
+      string(APPEND differences "dpkg-deb ${part}:\n${first}---\n${second}")
+    endif()
+  endforeach()
+  run(${DPKG_DEB} --extract "${deb}" "${SCRATCH}/first")
+  run(${DPKG_DEB} --extract "${again_deb}" "${SCRATCH}/second")
+  file(GLOB_RECURSE files RELATIVE "${SCRATCH}/first" "${SCRATCH}/first/*")
+  foreach(file IN LISTS files)
+    file(SHA256 "${SCRATCH}/first/${file}" first)
+    file(SHA256 "${SCRATCH}/second/${file}" second)
+    if(NOT first STREQUAL second)
+      string(APPEND differences "${file} differs\n")
+    endif()
+  endforeach()
+  message(FATAL_ERROR "${tree} and ${again_tree} packed to different bytes:\n${differences}")
 endif()
 
-# lintian, every tag shown; an error or a warning fails.
-run(${LINTIAN} --display-info --pedantic ${deb} CODE rc OUT hints ERR lintian_err)
+# lintian at its most thorough: every tag, down to the pedantic and informational ones, fails.
+run(${LINTIAN} --display-info --pedantic --display-experimental ${deb} CODE rc OUT hints ERR lintian_err)
 message("lintian ${deb}: exit ${rc}\n${hints}${lintian_err}")
-if(NOT rc EQUAL 0 OR hints MATCHES "(^|\n)[EW]: ")
-  message(FATAL_ERROR "lintian found errors or warnings")
+if(NOT rc EQUAL 0 OR hints MATCHES "(^|\n)[EWIPX]: ")
+  message(FATAL_ERROR "lintian reported on the package")
 endif()
 
+# The libraries the programs link are the package's dependencies, the C++ runtime among them;
+# ALSA, loaded only for the tones, is recommended.
 run(${DPKG_DEB} --field ${deb} Depends OUT depends)
-set(needed "libtinfo6")
-if(SOUND)
-  list(APPEND needed "libasound2")
-endif()
-foreach(library IN LISTS needed)
-  if(NOT depends MATCHES "${library}")
+string(REGEX MATCHALL "[^ ,|]+ *(\\([^)]*\\))?" dependencies "${depends}")
+list(TRANSFORM dependencies REPLACE " .*$" "")
+foreach(library libc6 libstdc++6 libgcc-s1 libtinfo6)
+  if(NOT library IN_LIST dependencies)
     message(FATAL_ERROR "the package does not depend on ${library}: ${depends}")
+  endif()
+endforeach()
+run(${DPKG_DEB} --field ${deb} Recommends OUT recommends)
+if(SOUND AND NOT recommends MATCHES "libasound2")
+  message(FATAL_ERROR "the package does not recommend libasound2: ${recommends}")
+endif()
+if(depends MATCHES "libasound")
+  message(FATAL_ERROR "the package depends on ALSA, which the programs work without: ${depends}")
+endif()
+
+# Each program as Debian builds its own: the system's C++ runtime (a copy linked in would miss
+# its security updates), a position-independent executable, relocations read-only after start
+# (RELRO, bound at once), a stack that cannot run code, the stack protector and glibc's fortified
+# calls, and no search path of its own for libraries.
+set(contents "${SCRATCH}/contents")
+run(${DPKG_DEB} --extract ${deb} "${contents}")
+set(programs tarivon tventry tvband tvquery tvdb)
+foreach(program IN LISTS programs)
+  set(file "${contents}/usr/bin/${program}")
+  run(${READELF} --file-header --program-headers --dynamic --dyn-syms --wide "${file}" OUT elf)
+  set(faults "")
+  foreach(check "NEEDED.*\\[libstdc\\+\\+\\.so\\.6\\]=links libstdc++.so.6"
+                "Type: +DYN =is position-independent"
+                "FLAGS_1.*PIE=is position-independent"
+                "GNU_RELRO =has a RELRO segment"
+                "FLAGS.*BIND_NOW=binds its symbols at start"
+                "GNU_STACK +[^ ]+ +[^ ]+ +[^ ]+ +[^ ]+ +[^ ]+ +RW +=has a stack without execute permission"
+                " __stack_chk_fail[@ ]=uses the stack protector"
+                " __[a-z_]+_chk[@ ]=uses glibc's fortified calls")
+    string(REGEX MATCH "^(.*)=(.*)$" pair "${check}")
+    set(pattern "${CMAKE_MATCH_1}")
+    set(property "${CMAKE_MATCH_2}")
+    if(NOT elf MATCHES "${pattern}")
+      string(APPEND faults "  it should, but does not: it ${property}\n")
+    endif()
+  endforeach()
+  if(elf MATCHES "\\((RPATH|RUNPATH)\\)")
+    string(APPEND faults "  it has a library search path of its own\n")
+  endif()
+  if(faults)
+    message(FATAL_ERROR "/usr/bin/${program} of the package:\n${faults}${elf}")
   endif()
 endforeach()
 
 # The contents: every file a plain install into /usr puts there (its install manifest), the
 # manual pages compressed, and Debian's files; nothing else.
 set(stage "${SCRATCH}/stage")
-run(${CMAKE_COMMAND} -E env "DESTDIR=${stage}" ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr)
-file(STRINGS "${BUILD_DIR}/install_manifest.txt" manifest)
+run(${CMAKE_COMMAND} -E env "DESTDIR=${stage}" ${CMAKE_COMMAND} --install "${tree}" --prefix /usr)
+file(STRINGS "${tree}/install_manifest.txt" manifest)
 set(expected /etc/tarivon/TARIVON.CFG /usr/share/doc/tarivon/changelog.Debian.gz
              /usr/share/doc/tarivon/changelog.gz /usr/share/doc/tarivon/copyright)
 foreach(file IN LISTS manifest)
@@ -131,9 +232,8 @@ set(root "${SCRATCH}/root")
 set(admin "${root}/var/lib/dpkg")
 file(MAKE_DIRECTORY "${admin}/updates" "${admin}/info" "${root}/home/empty" "${root}/proc")
 file(TOUCH "${admin}/status")
-set(programs tarivon tventry tvband tvquery tvdb)
-list(TRANSFORM programs PREPEND "${BUILD_DIR}/bin/" OUTPUT_VARIABLE built_programs)
-run(${LDD} ${built_programs} OUT needed_libraries)
+list(TRANSFORM programs PREPEND "${contents}/usr/bin/" OUTPUT_VARIABLE packaged_programs)
+run(${LDD} ${packaged_programs} OUT needed_libraries)
 string(REGEX MATCHALL "(=> |\t)/[^ \n]+" libraries "${needed_libraries}")
 list(TRANSFORM libraries REPLACE "^(=> |\t)" "")
 list(REMOVE_DUPLICATES libraries)
