@@ -117,10 +117,11 @@ void send(TerminalPlatform::State& s, std::string_view bytes) {
 }
 
 // The key modes, and what goes ahead of the blank page redraw_all writes next: the alternate screen,
-// the keypad in application mode (its keys are all in the tables).
+// the keypad in application mode (its keys are all in the tables), the line-drawing set made ready
+// (again after a stop: a program run meanwhile may have put another set in its place).
 std::string take_over(TerminalPlatform::State& s) {
   s.session.take();
-  return s.caps.smcup + s.caps.smkx;
+  return s.caps.smcup + s.caps.smkx + s.caps.enacs;
 }
 
 // One write per frame, with `ahead` in front of it.
@@ -186,12 +187,6 @@ void take_input(TerminalPlatform::State& s, tty::Got got, const char* buf) {
   }
 }
 
-// Give the terminal back, stop until continued, take it again.
-void suspend(TerminalPlatform::State& s) {
-  s.session.suspend();
-  redraw_all(s, take_over(s));  // the size may have changed and the screen has been used meanwhile
-}
-
 // A program that does not leave on Esc: the terminal back and the process ended, as a second signal would.
 void check_walk_out(TerminalPlatform::State& s) {
   if (Clock::now() - s.walk_out_since < walk_out_limit) return;
@@ -200,15 +195,26 @@ void check_walk_out(TerminalPlatform::State& s) {
   signals::end_by(s.ending ? s.ending : SIGHUP);
 }
 
-// Signals that came since the last look, handled here in the loop rather than in the handler.
-void service(TerminalPlatform::State& s) {
-  signals::drain();
+// A signal that asked the program to end is taken up: it walks out. True while it walks out.
+bool walking_out_now(TerminalPlatform::State& s) {
   if (!s.ending && signals::ending_signal()) {
     s.ending = signals::ending_signal();
     begin_walk_out(s);
   }
-  if (s.walking_out()) return;
-  if (signals::take_stop()) suspend(s);
+  return s.walking_out();
+}
+
+// Signals that came since the last look, handled here in the loop rather than in the handler.
+void service(TerminalPlatform::State& s) {
+  signals::drain();
+  if (walking_out_now(s)) return;
+  if (signals::take_stop()) {
+    // Give the terminal back, stop until continued, take it again: redrawn, as the size may have
+    // changed and the screen has been used meanwhile. Continued to be ended, it stays the shell's.
+    s.session.suspend();
+    if (walking_out_now(s)) return;
+    redraw_all(s, take_over(s));
+  }
   bool resized = signals::take_resize();
   std::string ahead;
   if (signals::take_continue()) {

@@ -123,6 +123,7 @@ bool load_caps(int fd, const tty::Charset& set, TermCaps& c, std::string& error)
     if (c.glyphs.any_line_drawing) {
       c.smacs = smacs;
       c.rmacs = rmacs;
+      c.enacs = str("enacs");
     }
   }
   return true;

@@ -45,6 +45,9 @@ struct TermCaps {
   bool last_cell_safe = true;  // writing the bottom-right cell does not scroll (xenl or no auto margins)
   Glyphs glyphs = utf8_glyphs();
   std::string smacs, rmacs;  // into and out of the line-drawing set, where the glyphs use it
+  // What makes smacs reach the line-drawing set on a terminal that shifts into a second set (screen,
+  // tmux, the VT100): until told, that set is plain ASCII there and the boxes come out as letters.
+  std::string enacs;
 
   // What puts the terminal back as the shell had it (the modes apart).
   std::string restore() const { return sgr0 + rmacs + cnorm + shape_reset + rmkx + rmcup; }

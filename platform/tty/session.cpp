@@ -105,7 +105,9 @@ void Session::suspend() {
     // it for a stop and continue from outside and take the terminal over again.
     signals::take_continue();
   }
-  take();
+  // Continued to be ended (`kill %1` sends SIGTERM, then SIGCONT): the terminal stays as it was
+  // given back, the shell's. Taken from the background, it would stop the program again, unended.
+  if (signals::ending_signal() == 0) take();
 }
 
 bool Session::wait_for_foreground() {

@@ -61,7 +61,8 @@ class Session {
   void give_back();  // the restore bytes, then the saved modes, with SIGTTOU and SIGTTIN held
   // Ctrl-Z: gives the terminal back, stops as SIGTSTP would have, and takes it again once
   // continued. A continue that came while it was giving back (the shell's `fg` already) is not
-  // waited for; either way the continue is taken, so it does not count as one from outside.
+  // waited for; either way the continue is taken, so it does not count as one from outside. When
+  // a signal that asks the program to end came meanwhile, the terminal is not taken again.
   void suspend();
   // The terminal is another job's and no Ctrl-Z came (the program was put in the background):
   // stops as a background reader does (SIGTTIN) and takes the terminal again once continued in

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -215,8 +216,18 @@ INSTANTIATE_TEST_SUITE_P(Parents, CtrlZUnderAParent, ::testing::Values("make", "
                          [](const auto& info) { return std::string(info.param); });
 
 // Under a locale of ISO 8859-1 the terminal is no UTF-8 one: the boxes come through its own
-// line-drawing set, the letters in Latin-1, and not one UTF-8 sequence reaches it.
-TEST(TarivonE2E, Latin1LocaleGetsTheTerminalsOwnBoxesAndNoUtf8) {
+// line-drawing set, the letters in Latin-1, and not one UTF-8 sequence reaches it. xterm switches
+// into that set by designating it; screen, tmux and the VT100 shift into a second set, which is the
+// line-drawing one only once the terminal has been told so (the entry's enacs).
+struct LineDrawingTerminal {
+  const char* term;
+  const char* smacs;
+  friend std::ostream& operator<<(std::ostream& os, const LineDrawingTerminal& t) { return os << t.term; }
+};
+
+class Latin1Locale : public ::testing::TestWithParam<LineDrawingTerminal> {};
+
+TEST_P(Latin1Locale, GetsTheTerminalsOwnBoxesAndNoUtf8) {
   ScratchDir dir;
   write_fixture(dir);
   dir.write("AC312.TVF", disk_record("KESTREL PARK", "344", 'B') + disk_record("M\x90LAN", "345", 'B'));
@@ -228,6 +239,7 @@ TEST(TarivonE2E, Latin1LocaleGetsTheTerminalsOwnBoxesAndNoUtf8) {
   TarivonRun r(dir.path(), [&](PtyOptions& o) {
     o.env.push_back("LOCPATH=" + locales.path().string());
     o.env.push_back("LANG=en_US.ISO-8859-1");
+    o.env.push_back(std::string("TERM=") + GetParam().term);  // the later entry wins
   });
   r.vt.set_utf8(false);
   r.to_prompt();
@@ -237,11 +249,13 @@ TEST(TarivonE2E, Latin1LocaleGetsTheTerminalsOwnBoxesAndNoUtf8) {
   ASSERT_TRUE(r.row_has(7, "┤ A.C. 312 ├")) << r.vt.text();
   ASSERT_TRUE(r.row_has(11, "City: M")) << r.vt.text();
   EXPECT_NE(r.vt.row_text(1).find("▒▒▒"), std::string::npos) << r.vt.text();
+  // The set has single lines only: the window's double sides show as single ones.
+  EXPECT_NE(r.vt.row_text(3).find("│ Enter Prefix:"), std::string::npos) << r.vt.text();
   r.pty->send("\x1b");
   ASSERT_TRUE(r.pty->wait_exit(patience));
 
   const std::string& out = r.pty->output();
-  EXPECT_NE(out.find("\x1b(0"), std::string::npos);  // xterm's smacs
+  EXPECT_NE(out.find(GetParam().smacs), std::string::npos);
   EXPECT_NE(out.find("M\xc9LAN"), std::string::npos);
   for (std::size_t i = 0; i + 1 < out.size(); ++i) {
     const auto lead = static_cast<unsigned char>(out[i]), next = static_cast<unsigned char>(out[i + 1]);
@@ -249,6 +263,17 @@ TEST(TarivonE2E, Latin1LocaleGetsTheTerminalsOwnBoxesAndNoUtf8) {
         << "UTF-8 at byte " << i << " of " << out.size();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Latin1Locale,
+                         ::testing::Values(LineDrawingTerminal{"xterm-256color", "\x1b(0"},
+                                           LineDrawingTerminal{"screen", "\x0e"},
+                                           LineDrawingTerminal{"tmux-256color", "\x0e"},
+                                           LineDrawingTerminal{"vt100", "\x0e"}),
+                         [](const auto& info) {
+                           std::string name = info.param.term;
+                           std::erase(name, '-');
+                           return name;
+                         });
 
 // A terminal sends Alt-x as ESC then x at once: a chord the prompt and the Compute form ignore, as
 // on the PC, never the Esc that would end the program; F2 with Shift, Ctrl or Alt is not F2. Each
@@ -522,6 +547,44 @@ TEST(TarivonE2E, CtrlZSuspendsAndFgRedraws) {
   r.pty->send("\x1b");
   EXPECT_TRUE(r.pty->wait_for_text("ended with 0", patience)) << r.vt.text();
   EXPECT_FALSE(r.vt.alt_screen());
+}
+
+// `kill %1` on the stopped program sends SIGTERM and then SIGCONT: it ends from where it stands, in
+// the background, and leaves the terminal as the stop gave it back (the shell's modes, the shell's
+// screen) rather than taking it again and stopping on that, for tty output, unended.
+TEST(TarivonE2E, KilledWhileStoppedEndsLeavingTheShellsTerminal) {
+  if (!std::filesystem::exists("/bin/bash")) GTEST_SKIP() << "needs bash for a shell with job control";
+  ScratchDir dir;
+  write_fixture(dir);
+  TarivonRun r(dir.path(), [](PtyOptions& o) {
+    o.env.push_back("PATH=/usr/bin:/bin");  // for stty
+    o.argv = {"/bin/bash",
+              "--norc",
+              "--noprofile",
+              "-mc",
+              "\"$0\"; echo \"stopped: $(jobs -p %1).\"; kill %1; read -r; stty -a",
+              TARIVON_PATH};
+  });
+  r.to_prompt();
+  r.pty->send("\x1a");
+  ASSERT_TRUE(r.pty->wait_for_text("stopped: ", patience)) << r.vt.text();
+  ASSERT_TRUE(r.pty->wait_for_text(".", patience)) << r.vt.text();
+  const std::string& out = r.pty->output();
+  const std::size_t at = out.find("stopped: ") + 9;
+  const std::string proc = "/proc/" + out.substr(at, out.find('.', at) - at) + "/stat";
+  // Gone, or ended and not yet reaped: anything but a process stopped or running.
+  const auto ended = [&] {
+    std::ifstream stat(proc);
+    std::string pid, name, state;
+    return !(stat >> pid >> name >> state) || state == "Z" || state == "X";
+  };
+  ASSERT_TRUE(r.pty->wait_until(ended, patience)) << proc << ": " << r.pty->output();
+  EXPECT_FALSE(r.vt.alt_screen());
+  r.pty->send("\r");
+  ASSERT_TRUE(r.pty->wait_exit(patience));
+  const std::string modes = r.pty->output().substr(at);
+  EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
 }
 
 }  // namespace
