@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "common/cp437.h"
@@ -177,20 +180,46 @@ TEST(ScreenWriter, CursorAddressesInATerminalsOwnForm) {
   EXPECT_EQ(w.render(s), "\x1bY#!a b\x1bY#(c");  // row 3 and column 1 of the terminal: '#' and '!'
 }
 
+// Entries of the machine's terminfo loaded for one TERM after another, none of the user's, on a
+// descriptor that is no terminal; TERM and HOME are given back as they were, set or not.
+class TerminfoEntries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (Saved& v : saved_)
+      if (const char* value = std::getenv(v.name)) v.value = value;
+    setenv("HOME", "/nonexistent", 1);
+    fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+  }
+  void TearDown() override {
+    if (fd >= 0) ::close(fd);
+    for (const Saved& v : saved_) {
+      if (v.value) {
+        setenv(v.name, v.value->c_str(), 1);
+      } else {
+        unsetenv(v.name);
+      }
+    }
+  }
+
+  int fd = -1;
+
+ private:
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::array<Saved, 2> saved_{{{"TERM", {}}, {"HOME", {}}}};
+};
+
 // An entry whose cursor address is known to be the ANSI form takes the parts without asking terminfo for
 // each cell; the parts must be the ones that asking (and checking every cell's address) gives.
-TEST(ScreenPlacement, KnownAnsiCursorAddressIsWhatTerminfoGivesForEveryCell) {
+TEST_F(TerminfoEntries, KnownAnsiCursorAddressIsWhatTerminfoGivesForEveryCell) {
   struct Entry {
     const char* term;
     bool known;
   };
   const Entry entries[] = {{"xterm-256color", true}, {"linux", true}, {"screen", true}, {"vt100", false}};
-  const char* const saved_term = std::getenv("TERM");
-  const char* const saved_home = std::getenv("HOME");
-  const std::string term_before = saved_term ? saved_term : "", home_before = saved_home ? saved_home : "";
-  setenv("HOME", "/nonexistent", 1);  // no entries of the user's
-  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
   int loaded = 0;
   for (const Entry& e : entries) {
     setenv("TERM", e.term, 1);
@@ -218,20 +247,11 @@ TEST(ScreenPlacement, KnownAnsiCursorAddressIsWhatTerminfoGivesForEveryCell) {
     }
     unload_caps();
   }
-  ::close(fd);
-  if (saved_term) setenv("TERM", term_before.c_str(), 1);
-  if (saved_home) setenv("HOME", home_before.c_str(), 1);
   if (loaded == 0) GTEST_SKIP() << "no terminfo entry of these terminal types";
 }
 
 // The colour strings of an entry in a form known without asking terminfo are the ones terminfo gives.
-TEST(TerminalStrings, ColoursInAKnownFormAreWhatTerminfoGives) {
-  const char* const saved_term = std::getenv("TERM");
-  const char* const saved_home = std::getenv("HOME");
-  const std::string term_before = saved_term ? saved_term : "", home_before = saved_home ? saved_home : "";
-  setenv("HOME", "/nonexistent", 1);  // no entries of the user's
-  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
+TEST_F(TerminfoEntries, ColoursInAKnownFormAreWhatTerminfoGives) {
   int loaded = 0;
   // 256 colours, 8 in the plain form, and a form of another kind.
   for (const char* term : {"xterm-256color", "linux", "rxvt-unicode-256color"}) {
@@ -251,9 +271,6 @@ TEST(TerminalStrings, ColoursInAKnownFormAreWhatTerminfoGives) {
       }
     }
   }
-  ::close(fd);
-  if (saved_term) setenv("TERM", term_before.c_str(), 1);
-  if (saved_home) setenv("HOME", home_before.c_str(), 1);
   if (loaded == 0) GTEST_SKIP() << "no terminfo entry of these terminal types";
 }
 

@@ -54,6 +54,19 @@ std::string records(int n) {
   return s;
 }
 
+// What the check reports of the file `name` read `size` bytes at a time, or why it could not open it.
+std::string check_report(const char* name, std::size_t size) {
+  std::string why;
+  const std::optional<dbtool::ReadFd> fd = dbtool::open_regular(name, why);
+  if (!fd) return "cannot open " + std::string(name) + ": " + why;
+  std::ostringstream out;
+  {
+    dbtool::OutBuffer report(out);  // gives what it holds to `out` as it goes out of scope
+    dbtool::check_database(fd->get(), name, report, size);
+  }
+  return out.str();
+}
+
 class Tvdb : public ::testing::Test {
  protected:
   test::WorkDir dir;
@@ -140,14 +153,7 @@ TEST_F(Tvdb, CheckMatchesThePlainReferenceWhereverTheBufferEnds) {
   const std::string want = dbtool::reference_check(bytes, "f");
   EXPECT_EQ(std::count(want.begin(), want.end(), '\n'), 30);
   for (std::size_t size = 1; size <= 3 * 29; ++size) {
-    std::ostringstream out;
-    {
-      const std::optional<dbtool::ReadFd> fd = dbtool::open_regular("f", *std::make_unique<std::string>());
-      ASSERT_TRUE(fd);
-      dbtool::OutBuffer report(out);
-      dbtool::check_database(fd->get(), "f", report, size);
-    }
-    ASSERT_EQ(out.str(), want) << "read size " << size;
+    ASSERT_EQ(check_report("f", size), want) << "read size " << size;
   }
   EXPECT_EQ(tvdb({"check", "f"}).out, want);
 }
@@ -166,14 +172,7 @@ TEST_F(Tvdb, CheckByBlocksMatchesThePlainReferenceWhereverTheBufferEnds) {
   write_file("f", bytes);
   const std::string want = dbtool::reference_check(bytes, "f");
   for (std::size_t size = 1800; size <= 1920; ++size) {
-    std::ostringstream out;
-    {
-      const std::optional<dbtool::ReadFd> fd = dbtool::open_regular("f", *std::make_unique<std::string>());
-      ASSERT_TRUE(fd);
-      dbtool::OutBuffer report(out);
-      dbtool::check_database(fd->get(), "f", report, size);
-    }
-    ASSERT_EQ(out.str(), want) << "read size " << size;
+    ASSERT_EQ(check_report("f", size), want) << "read size " << size;
   }
   EXPECT_EQ(tvdb({"check", "f"}).out, want);
 }
